@@ -1,0 +1,53 @@
+// Postfix programs: the compiler (ScanToken, CompilePostfix) and the evaluator
+// (EvaluatePostfix, IntPower, Factorial). Failures are message texts (expr/messages.h);
+// floating-point faults are axo::FpFault exceptions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace axo {
+
+struct TPostfixCell {
+  unsigned char Kind;  // '$' number, a variable letter, an operator, a code byte 199..211, '%' end
+  double Value;        // the number of a '$' cell, 0 otherwise
+};
+
+// Cells in evaluation order from cell 0; the first '%' ends the program.
+using TPostfixProgram = std::array<TPostfixCell, 256>;
+
+// Where the evaluator reads the eight formula variables; they point into the view state.
+struct TVariableSlots {
+  const double* K;
+  const double* N;
+  const double* R;
+  const double* S;
+  const double* T;
+  const double* X;
+  const double* Y;
+  const double* Z;
+};
+
+// Reads the token at the 1-based position of a coded text. False past the end (nothing
+// written). A number token sets kind '$' (or '#' when it does not convert), value and
+// length; any other character sets kind only.
+bool ScanToken(std::string_view text, int position, double& value, unsigned char& kind, int& length);
+
+// Compiles a formula as typed. message becomes "" on success or a compilation message;
+// program is written whole on success and on an open parenthesis left at the end, and left
+// untouched on every other failure. Raises overflow for a number beyond the double range.
+void CompilePostfix(std::string_view text, std::string& message, TPostfixProgram& program);
+
+// Runs a program for the current variable values. Returns at once when message holds a
+// compilation message; otherwise clears it and sets it when a check fails.
+double EvaluatePostfix(const TPostfixProgram& program, std::string& message, const TVariableSlots& slots);
+
+// x to a whole power: one multiplication and one rounding to double per unit of |n|.
+double IntPower(int32_t n, double x);
+
+// n! for 0 <= n <= 12 exactly as 32-bit arithmetic gives it; 1 for n <= 1.
+int32_t Factorial(int32_t n);
+
+}  // namespace axo

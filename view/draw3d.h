@@ -1,0 +1,95 @@
+// TDraw3D: the whole drawing state of the view window (colour, projection, window mapping,
+// formula variables, parameter ranges, point arrays) and its 24-bit raster, with the
+// operations that map, project and raster. Qt-free: the desktop window only shows the raster.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expr/postfix.h"
+
+namespace axo {
+
+struct TPoint3D {
+  double X;
+  double Y;
+  double Z;
+  double W;  // carried along with the point, never set or read
+};
+
+using TPointArray = std::array<TPoint3D, 801>;
+
+struct TPixelPoint {
+  int32_t X;  // column from the left
+  int32_t Y;  // row from the top
+};
+
+struct TPlanePoint {
+  double U;  // to the right
+  double V;  // upward
+};
+
+class TDraw3D {
+ public:
+  TDraw3D();
+
+  // The view state, in declaration order; everything starts at zero.
+  uint8_t ColorR = 0;
+  uint8_t ColorG = 0;
+  uint8_t ColorB = 0;
+  uint8_t ProjectionMode = 0;
+  TPoint3D EyePoint{};
+  TPoint3D ViewDir{};
+  double ScaleX = 0, ScaleY = 0, OffsetX = 0, OffsetY = 0;
+  double AxisXu = 0, AxisXv = 0, AxisYu = 0, AxisYv = 0, AxisZu = 0, AxisZv = 0;
+  double WinX1 = 0, WinX2 = 0, WinY1 = 0, WinY2 = 0;
+  double VarX = 0, VarY = 0, VarZ = 0, VarK = 0, VarT = 0;
+  double VarR = 0, R1 = 0, R2 = 0, DR = 0;
+  double VarS = 0, S1 = 0, S2 = 0, DS = 0;
+  double VarN = 0;
+  TPointArray WorkPoints{};
+  TPointArray CurvePoints{};
+
+  // The raster: W x H pixels, 3 bytes per pixel (blue, green, red), row 0 at the top.
+  // Rows are padded to a multiple of 4 bytes.
+  void InitImage(int32_t width, int32_t height);
+  void ClearImage(uint8_t r, uint8_t g, uint8_t b);
+  int32_t ImageWidth() const { return width_; }
+  int32_t ImageHeight() const { return height_; }
+  int32_t BytesPerLine() const { return stride_; }
+  uint8_t* ScanLine(int32_t y) { return raster_.data() + static_cast<size_t>(y) * stride_; }
+  const uint8_t* ScanLine(int32_t y) const { return raster_.data() + static_cast<size_t>(y) * stride_; }
+  const uint8_t* Bits() const { return raster_.data(); }
+
+  // Window mapping from the drawing plane to pixels.
+  void SetWindow(double x1, double x2, double y1, double y2);
+  int32_t PixelX(double u) const;
+  int32_t PixelY(double v) const;
+
+  // Axonometric projection.
+  void SetAxonometry(double alfa, double beta);
+  TPlanePoint Project(const TPoint3D& p) const;
+  static TPoint3D VecSub(const TPoint3D& p, const TPoint3D& q);  // q - p
+  static double VecDot(const TPoint3D& p, const TPoint3D& q);
+  static double VecLen(const TPoint3D& p);
+
+  // Line and polyline drawing straight into the raster.
+  void DrawPolyline3D(const TPointArray& points, uint16_t n, uint8_t r, uint8_t g, uint8_t b);
+  void DrawSegment3D(const TPoint3D& p1, const TPoint3D& p2, uint8_t r, uint8_t g, uint8_t b);
+  void DrawLine2D(const TPixelPoint& p1, const TPixelPoint& p2, uint8_t r, uint8_t g, uint8_t b);
+
+  // The expression language over this state's eight variable slots.
+  void CompilePostfix(std::string_view text, std::string& message, TPostfixProgram& program) const;
+  double EvaluatePostfix(const TPostfixProgram& program, std::string& message) const;
+
+ private:
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t stride_ = 0;
+  std::vector<uint8_t> raster_;
+};
+
+}  // namespace axo
