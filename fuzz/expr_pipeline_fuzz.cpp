@@ -1,0 +1,63 @@
+// PrepareExpression -> CompilePostfix -> EvaluatePostfix on arbitrary text.
+// Input: first line r, second line s (as the fields are read), the rest the formula.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "expr/messages.h"
+#include "expr/postfix.h"
+#include "expr/prepare.h"
+#include "fuzz_common.h"
+#include "runtime/fp_fault.h"
+#include "runtime/parse_real.h"
+
+namespace {
+
+double ReadVariable(std::string_view text) {
+  try {
+    return axo::FieldValue(text);
+  } catch (const axo::FpFault&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto lines = axo::fuzz::SplitLines(data, size);
+  if (lines.size() < 3) return 0;
+  double vars[8] = {};  // K N R S T X Y Z
+  vars[2] = ReadVariable(lines[0]);
+  vars[3] = ReadVariable(lines[1]);
+  const std::string_view formula(lines[2].data(), size - static_cast<size_t>(lines[2].data() - reinterpret_cast<const char*>(data)));
+
+  // The coded text never holds a blank, and a failure is exactly the one message.
+  const std::string coded = axo::PrepareExpression(formula);
+  if (coded != axo::kMsgBadExpression && coded.find(' ') != std::string::npos) std::abort();
+
+  axo::TPostfixProgram program;
+  for (auto& cell : program) cell = {'%', 0};
+  std::string message = "untouched";
+  try {
+    axo::CompilePostfix(formula, message, program);
+  } catch (const axo::FpFault&) {
+    return 0;  // a number token beyond the double range
+  }
+  if (message == "untouched") std::abort();
+  // Every program the compiler hands on ends with an end marker within its cells.
+  bool ended = false;
+  for (const auto& cell : program) ended = ended || cell.Kind == '%';
+  if (!ended) std::abort();
+  if (axo::fuzz::HasCostlyPower(program)) return 0;
+
+  const axo::TVariableSlots slots{&vars[0], &vars[1], &vars[2], &vars[3], &vars[4], &vars[5], &vars[6], &vars[7]};
+  try {
+    for (int pass = 0; pass < 2; ++pass) {
+      const std::string before = message;
+      axo::EvaluatePostfix(program, message, slots);
+      if ((before == axo::kMsgBadExpression || before == axo::kMsgBadNumber) && message != before) std::abort();
+    }
+  } catch (const axo::FpFault&) {
+  }
+  return 0;
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for the given number of seconds
+# (default 60) on its seed corpus. New inputs go to build-fuzz/corpus/<target>; findings
+# (crash-*, timeout-*, ...) to build-fuzz/findings/<target>.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(expr_pipeline parse_real drawing)
+
+bash scripts/install-deps.sh
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DAXOSURF_FUZZ=ON -DAXOSURF_GUI=OFF -DAXOSURF_TESTS=OFF -DAXOSURF_BENCH=OFF >/dev/null
+cmake --build build-fuzz
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+for t in "${targets[@]}"; do
+  mkdir -p "build-fuzz/corpus/$t" "build-fuzz/findings/$t"
+  echo "== fuzz_$t for ${seconds}s"
+  if ! build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=4096 \
+      -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$t/" \
+      "build-fuzz/corpus/$t" "fuzz/corpus/$t" 2>"build-fuzz/fuzz_$t.log"; then
+    echo "fuzz_$t found a fault:"; tail -n 40 "build-fuzz/fuzz_$t.log"; status=1
+  fi
+  grep -E '^stat::number_of_executed_units|^Done' "build-fuzz/fuzz_$t.log" || true
+done
+exit $status
