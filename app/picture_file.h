@@ -1,0 +1,23 @@
+// Writes the whole raster of a TDraw3D (last row and column included) to a picture file:
+// PNG, 24-bit BMP or binary PPM (P6), chosen by the file name's extension in any case.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "view/draw3d.h"
+
+namespace axo {
+
+enum class PictureFormat { Png, Bmp, Ppm };
+
+// The format that the name's extension asks for; none for any other name.
+std::optional<PictureFormat> PictureFormatFor(std::string_view path);
+
+// Writes the file at path exactly as given, replacing only that file. Returns "" on success,
+// otherwise an English error text that names the file (unknown extension, cannot open, short
+// write, close error).
+[[nodiscard]] std::string WritePictureFile(const TDraw3D& draw, const std::string& path);
+
+}  // namespace axo
