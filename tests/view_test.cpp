@@ -5,7 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
-#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -601,6 +601,27 @@ TEST_F(PolylineTest, ProjectsThroughTheAxonometry) {
   EXPECT_EQ(painted.size(), 28u);
   EXPECT_NE(std::find(painted.begin(), painted.end(), Pixel(375, 225)), painted.end());
   EXPECT_NE(std::find(painted.begin(), painted.end(), Pixel(348, 241)), painted.end());
+}
+
+// The formula methods read the view state's slots at evaluation time, each letter its own.
+TEST(ViewFormula, ReadsTheVariableSlots) {
+  TDraw3D view;
+  std::string message;
+  TPostfixProgram program{};
+  view.CompilePostfix("r+s*k-n/t+x*y*z", message, program);
+  ASSERT_EQ(message, "");
+  view.VarR = 1;
+  view.VarS = 2;
+  view.VarK = 3;
+  view.VarN = 8;
+  view.VarT = 4;
+  view.VarX = 5;
+  view.VarY = 6;
+  view.VarZ = 7;
+  EXPECT_EQ(view.EvaluatePostfix(program, message), 1 + 2 * 3 - 8.0 / 4 + 5 * 6 * 7);
+  EXPECT_EQ(message, "");
+  view.VarR = 10;
+  EXPECT_EQ(view.EvaluatePostfix(program, message), 10 + 2 * 3 - 8.0 / 4 + 5 * 6 * 7);
 }
 
 }  // namespace
