@@ -52,7 +52,7 @@ long double ArcsinExt(double x) {
 double RepeatedProduct(uint32_t count, double x) {
   if (count == 0) return 1.0;
   double older = 1.0;  // the product two steps back
-  double last = x;     // 1 * x is exact
+  double last = StoreDouble(x);  // 1 * x
   for (uint32_t k = 2; k <= count; ++k) {
     const double next = StoreDouble(static_cast<long double>(last) * x);
     if (std::bit_cast<uint64_t>(next) == std::bit_cast<uint64_t>(older)) {
