@@ -54,7 +54,7 @@ class TDraw3D {
   TPointArray CurvePoints{};
 
   // The raster: W x H pixels, 3 bytes per pixel (blue, green, red), row 0 at the top.
-  // Rows are padded to a multiple of 4 bytes.
+  // Rows are padded to a multiple of 4 bytes. A negative size counts as 0.
   void InitImage(int32_t width, int32_t height);
   void ClearImage(uint8_t r, uint8_t g, uint8_t b);
   int32_t ImageWidth() const { return width_; }
