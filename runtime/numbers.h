@@ -33,7 +33,7 @@ inline long double CheckedDivide(long double a, long double b) {
 // Nearest signed 32-bit integer, ties to even; a result outside the range (or a NaN)
 // raises invalid operation. Never converts an out-of-range float to int.
 inline int32_t RoundInt32(long double x) {
-  const long double r = std::nearbyint(x);  // default rounding mode: to nearest, ties to even
+  const long double r = std::rint(x);  // the default rounding mode: to nearest, ties to even
   if (!(r >= -2147483648.0L && r <= 2147483647.0L)) [[unlikely]] RaiseFault(FpFaultKind::InvalidOperation);
   return static_cast<int32_t>(r);
 }

@@ -8,21 +8,12 @@
 
 #include "runtime/decimal_text.h"
 #include "runtime/fp_fault.h"
+#include "tests/fault_expect.h"
 #include "runtime/numbers.h"
 #include "runtime/parse_real.h"
 
 namespace axo {
 namespace {
-
-template <typename F>
-void ExpectFault(F&& f, FpFaultKind kind) {
-  try {
-    f();
-    ADD_FAILURE() << "no fault raised";
-  } catch (const FpFault& fault) {
-    EXPECT_EQ(fault.Kind(), kind);
-  }
-}
 
 TEST(FpFault, Texts) {
   EXPECT_STREQ(FpFault(FpFaultKind::InvalidOperation).what(), "Invalid floating point operation");
@@ -36,7 +27,9 @@ struct ParseCase {
   int errorPos;
 };
 
-std::ostream& operator<<(std::ostream& os, const ParseCase& c) { return os << '"' << c.text << '"'; }
+std::ostream& operator<<(std::ostream& os, const ParseCase& c) {
+  return os << '"' << c.text << '"';
+}
 
 class ParseRealTest : public testing::TestWithParam<ParseCase> {};
 
@@ -87,7 +80,8 @@ TEST(StoreDouble, OverflowOnlyWhenTheRoundedValueDoesNotFit) {
   EXPECT_EQ(StoreDouble(static_cast<long double>(DBL_MAX) * (1 + 1e-18L)), DBL_MAX);
   ExpectFault([] { StoreDouble(static_cast<long double>(DBL_MAX) * 2); }, FpFaultKind::Overflow);
   ExpectFault([] { StoreDouble(-std::numeric_limits<long double>::infinity()); }, FpFaultKind::Overflow);
-  ExpectFault([] { StoreDouble(std::numeric_limits<long double>::quiet_NaN()); }, FpFaultKind::InvalidOperation);
+  ExpectFault([] { StoreDouble(std::numeric_limits<long double>::quiet_NaN()); },
+              FpFaultKind::InvalidOperation);
   EXPECT_EQ(StoreDouble(1e-400L), 0.0);  // underflow is silent
 }
 
@@ -102,9 +96,13 @@ struct RoundCase {
   long double x;
   int32_t expected;
 };
-std::ostream& operator<<(std::ostream& os, const RoundCase& c) { return os << static_cast<double>(c.x); }
+std::ostream& operator<<(std::ostream& os, const RoundCase& c) {
+  return os << static_cast<double>(c.x);
+}
 class RoundInt32Test : public testing::TestWithParam<RoundCase> {};
-TEST_P(RoundInt32Test, TiesToEven) { EXPECT_EQ(RoundInt32(GetParam().x), GetParam().expected); }
+TEST_P(RoundInt32Test, TiesToEven) {
+  EXPECT_EQ(RoundInt32(GetParam().x), GetParam().expected);
+}
 INSTANTIATE_TEST_SUITE_P(Values, RoundInt32Test,
                          testing::Values(RoundCase{0.5L, 0}, RoundCase{1.5L, 2}, RoundCase{2.5L, 2},
                                          RoundCase{-0.5L, 0}, RoundCase{-1.5L, -2}, RoundCase{0.49999L, 0},
@@ -115,7 +113,8 @@ TEST(RoundInt32, OutOfRangeIsInvalid) {
   for (long double x : {2147483647.5L, -2147483649.0L, 1e10L, -1e300L}) {
     ExpectFault([x] { RoundInt32(x); }, FpFaultKind::InvalidOperation);
   }
-  ExpectFault([] { RoundInt32(std::numeric_limits<long double>::quiet_NaN()); }, FpFaultKind::InvalidOperation);
+  ExpectFault([] { RoundInt32(std::numeric_limits<long double>::quiet_NaN()); },
+              FpFaultKind::InvalidOperation);
 }
 
 TEST(SinCos, ZeroFromTwoToTheSixtyThree) {
@@ -131,16 +130,20 @@ struct TextCase {
   double value;
   const char* text;
 };
-std::ostream& operator<<(std::ostream& os, const TextCase& c) { return os << c.text; }
+std::ostream& operator<<(std::ostream& os, const TextCase& c) {
+  return os << c.text;
+}
 class TwoDecimalTextTest : public testing::TestWithParam<TextCase> {};
-TEST_P(TwoDecimalTextTest, Formats) { EXPECT_EQ(TwoDecimalText(GetParam().value), GetParam().text); }
+TEST_P(TwoDecimalTextTest, Formats) {
+  EXPECT_EQ(TwoDecimalText(GetParam().value), GetParam().text);
+}
 INSTANTIATE_TEST_SUITE_P(
     Values, TwoDecimalTextTest,
     testing::Values(TextCase{4.2, "4.20"}, TextCase{-4.2, "-4.20"}, TextCase{6, "6.00"},
-                    TextCase{0.125, "0.13"},   // half up after the exact expansion
-                    TextCase{0.015, "0.02"},   // 0.01499999... becomes 0.01500... at 17 places first
-                    TextCase{0.995, "1.00"},   // likewise, with a carry into the integer part
-                    TextCase{9.995, "9.99"},   // 9.99499999999999922 stays below the half
+                    TextCase{0.125, "0.13"},  // half up after the exact expansion
+                    TextCase{0.015, "0.02"},  // 0.01499999... becomes 0.01500... at 17 places first
+                    TextCase{0.995, "1.00"},  // likewise, with a carry into the integer part
+                    TextCase{9.995, "9.99"},  // 9.99499999999999922 stays below the half
                     TextCase{99.995, "100.00"}, TextCase{123.456, "123.46"}, TextCase{-0.001, "-0.00"},
                     TextCase{-0.0, "0.00"}, TextCase{0, "0.00"}, TextCase{999.999, "1000.00"},
                     TextCase{1e20, "100000000000000000000.00"}, TextCase{6e39, " 6.0E+0039"},

@@ -10,21 +10,12 @@
 #include <vector>
 
 #include "runtime/fp_fault.h"
+#include "tests/fault_expect.h"
 #include "view/draw3d.h"
 #include "view/line_raster.h"
 
 namespace axo {
 namespace {
-
-template <typename F>
-void ExpectFault(F&& f, FpFaultKind kind) {
-  try {
-    f();
-    ADD_FAILURE() << "no fault raised";
-  } catch (const FpFault& fault) {
-    EXPECT_EQ(fault.Kind(), kind);
-  }
-}
 
 using Pixel = std::pair<int32_t, int32_t>;  // column, row
 using PixelList = std::vector<Pixel>;
