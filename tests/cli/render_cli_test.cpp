@@ -1,0 +1,394 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;  // exit status, -1 when the process did not exit normally
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  const std::string text = ReadText(path);
+  return {text.begin(), text.end()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+constexpr int kW = 750, kH = 450;
+constexpr size_t kPpmHeader = 15;  // "P6\n750 450\n255\n"
+
+// Red, green, blue of a pixel of a 750 x 450 PPM file.
+std::vector<int> PpmPixel(const std::vector<uint8_t>& ppm, int x, int y) {
+  const size_t at = kPpmHeader + 3 * (static_cast<size_t>(y) * kW + x);
+  return {ppm[at], ppm[at + 1], ppm[at + 2]};
+}
+
+int CountRed(const std::vector<uint8_t>& ppm) {
+  int n = 0;
+  for (size_t at = kPpmHeader; at + 2 < ppm.size(); at += 3) n += ppm[at] == 255 && ppm[at + 1] == 0;
+  return n;
+}
+
+// Each test runs the renderer in an empty directory of its own.
+class RenderCliTest : public testing::Test {
+ protected:
+  RenderCliTest() {
+    static int counter = 0;
+    base_ = fs::temp_directory_path() /
+            ("axosurf_cli_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+    fs::remove_all(base_);
+    fs::create_directories(base_ / "work");
+    work_ = base_ / "work";
+  }
+  ~RenderCliTest() override { fs::remove_all(base_); }
+
+  Result Run(const std::vector<std::string>& args) const {
+    std::vector<std::string> all{AXOSURF_RENDER};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const fs::path out = base_ / "stdout", err = base_ / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0];
+      return {-1, "", ""};
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, ReadText(out), ReadText(err)};
+  }
+
+  // The names in the working directory, sorted.
+  std::vector<std::string> WorkFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path base_, work_;
+};
+
+// ---------------------------------------------------------------- runs and summaries
+
+struct RunCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string out;  // the whole of stdout
+  std::string err;  // the whole of stderr; with a trailing "..." only its beginning
+};
+std::ostream& operator<<(std::ostream& os, const RunCase& c) {
+  return os << c.name;
+}
+
+const std::string kDefaultSteps = "dr=0.12560000000000002\nds=0.062800000000000009\n";
+
+class RenderRunTest : public RenderCliTest, public testing::WithParamInterface<RunCase> {};
+
+TEST_P(RenderRunTest, ExitStatusSummaryAndMessage) {
+  const RunCase& c = GetParam();
+  const Result r = Run(c.args);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.out, c.out);
+  if (c.err.ends_with("...")) {
+    EXPECT_TRUE(r.err.starts_with(c.err.substr(0, c.err.size() - 3))) << r.err;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+  } else {
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_TRUE(WorkFiles().empty());  // nothing was asked to be written
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RenderRunTest,
+    testing::Values(
+        RunCase{"Defaults", {"--summary"}, 0, "y2=4.20\n" + kDefaultSteps + "curves=50,50\n", ""},
+        RunCase{"Y2Given", {"--summary", "--y2=4.2"}, 0, "y2=4.2\n" + kDefaultSteps + "curves=50,50\n", ""},
+        RunCase{"Y2GivenIsKeptAsText",
+                {"--summary", "--y2", "4.2x"},
+                0,
+                "y2=4.2x\n" + kDefaultSteps + "curves=50,50\n",
+                ""},
+        RunCase{"Y2DerivedFromEdges",
+                {"--summary", "--x1=0", "--x2", "10", "--y1", "0"},
+                0,
+                "y2=6.00\n" + kDefaultSteps + "curves=50,50\n",
+                ""},
+        RunCase{"NegativeValueAsNextArgument",
+                {"--summary", "--x1", "-7", "--y1", "-4.2"},
+                0,
+                "y2=4.20\n" + kDefaultSteps + "curves=50,50\n",
+                ""},
+        RunCase{"LastValueWins",
+                {"--summary", "--r2=1", "--r2", "6.28"},
+                0,
+                "y2=4.20\n" + kDefaultSteps + "curves=50,50\n",
+                ""},
+        RunCase{"ZeroToTen",
+                {"--summary", "--r2=10", "--s1=0", "--s2=10"},
+                0,
+                "y2=4.20\ndr=0.20000000000000001\nds=0.20000000000000001\ncurves=51,51\n",
+                ""},
+        RunCase{"EvaluationMessage",
+                {"--summary", "--x", "ln(3-r)"},
+                1,
+                "y2=4.20\n" + kDefaultSteps + "curves=24,0\n",
+                "Nepřípustný argument logaritmu\n"},
+        RunCase{"LastCompileMessage",
+                {"--summary", "--x=sin(", "--z", "1.2.3"},
+                1,
+                "y2=4.20\n" + kDefaultSteps + "curves=0,0\n",
+                "Chybne cislo\n"},
+        RunCase{"EqualWindowEdges",
+                {"--summary", "--x2=-7"},
+                2,
+                "y2=-4.20\ndr=0\nds=0\ncurves=0,0\n",
+                "Floating point division by zero.\n"},
+        RunCase{"DerivedEdgeOverflows",
+                {"--summary", "--x1=-1.7e308", "--x2=1.7e308"},
+                2,
+                "y2=4.2\ndr=0\nds=0\ncurves=0,0\n",
+                "Floating point overflow.\n"},
+        RunCase{"FieldOverflows",
+                {"--summary", "--r1=1e999"},
+                2,
+                "y2=4.20\ndr=0\nds=0\ncurves=0,0\n",
+                "Floating point overflow.\n"},
+        RunCase{"ZeroAngle",
+                {"--summary", "--alfa", "0"},
+                2,
+                "y2=4.20\ndr=0\nds=0\ncurves=0,0\n",
+                "Floating point division by zero.\n"},
+        RunCase{"EqualRLimitsNeverEnd",
+                {"--summary", "--r2", "0"},
+                3,
+                "y2=4.20\ndr=0\nds=0.062800000000000009\ncurves=1,0\n",
+                "axosurf-render: the drawing would never end..."},
+        RunCase{"EmptyR2NeverEnds",
+                {"--summary", "--r2="},
+                3,
+                "y2=4.20\ndr=0\nds=0.062800000000000009\ncurves=1,0\n",
+                "axosurf-render: the drawing would never end..."},
+        RunCase{"EqualSLimitsCapThenNeverEnd",
+                {"--summary", "--s2=3.14"},
+                3,
+                "y2=4.20\ndr=0.12560000000000002\nds=0\ncurves=50,1\n",
+                "axosurf-render: the drawing would never end..."},
+        RunCase{"NoSummary", {"--x", "ln(3-r)"}, 1, "", "Nepřípustný argument logaritmu\n"}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- usage
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string mentions;
+};
+std::ostream& operator<<(std::ostream& os, const UsageCase& c) {
+  return os << c.name;
+}
+
+class RenderUsageTest : public RenderCliTest, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(RenderUsageTest, RefusesWithStatus64AndWritesNothing) {
+  const UsageCase& c = GetParam();
+  std::vector<std::string> args{"--summary", "--points", "p.csv"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const Result r = Run(args);
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+  EXPECT_TRUE(WorkFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, RenderUsageTest,
+                         testing::Values(UsageCase{"UnknownOption", {"--bogus=1"}, "'--bogus=1'"},
+                                         UsageCase{"UnknownShortOption", {"-x"}, "'-x'"},
+                                         UsageCase{"MissingValue", {"--x1"}, "'--x1' needs a value"},
+                                         UsageCase{"UnknownPictureType", {"-o", "pic.jpg"}, "pic.jpg"},
+                                         UsageCase{"PictureNameWithoutType", {"--output=png"}, "'png'"},
+                                         UsageCase{"EmptyPictureName", {"-o", ""}, "does not end in"},
+                                         UsageCase{"StrayArgument", {"stray"}, "'stray'"},
+                                         UsageCase{"FlagWithValue", {"--summary=yes"}, "takes no value"}),
+                         [](const testing::TestParamInfo<UsageCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(RenderCliTest, HelpNamesEveryOptionAndStatus) {
+  const Result r = Run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("Usage: axosurf-render")) << r.out;
+  for (const char* text :
+       {"--x ",     "--y ",      "--z ",       "--r1",      "--r2",    "--s1",   "--s2",
+        "--x1",     "--x2",      "--y1",       "--y2",      "--alfa",  "--beta", "-o, --output",
+        "--points", "--summary", "-h, --help", "--version", "\n  64 ", "\n  73 "}) {
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(Run({"-h"}).out, r.out);
+}
+
+TEST_F(RenderCliTest, Version) {
+  const Result r = Run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("axosurf-render ") + AXOSURF_VERSION + "\n");
+}
+
+// ---------------------------------------------------------------- files
+
+TEST_F(RenderCliTest, PngHeader) {
+  ASSERT_EQ(Run({"-o", "pic.png"}).status, 0);
+  const std::vector<uint8_t> png = ReadBytes(work_ / "pic.png");
+  ASSERT_GT(png.size(), 33u);
+  const std::vector<uint8_t> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png.begin()));
+  EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+  EXPECT_EQ(Be32(png, 16), static_cast<uint32_t>(kW));
+  EXPECT_EQ(Be32(png, 20), static_cast<uint32_t>(kH));
+  EXPECT_EQ(png[24], 8);  // bits per channel
+  EXPECT_EQ(png[25], 2);  // RGB
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{"pic.png"});
+}
+
+// The BMP and the PPM hold the same whole picture, last row and column included.
+TEST_F(RenderCliTest, BmpAndPpmHoldTheSamePicture) {
+  ASSERT_EQ(Run({"--output=Pic.BMP", "--summary"}).status, 0);
+  ASSERT_EQ(Run({"-o", "pic.ppm"}).status, 0);
+  const std::vector<uint8_t> bmp = ReadBytes(work_ / "Pic.BMP");
+  const std::vector<uint8_t> ppm = ReadBytes(work_ / "pic.ppm");
+  EXPECT_EQ(std::string(ppm.begin(), ppm.begin() + kPpmHeader), "P6\n750 450\n255\n");
+  ASSERT_EQ(ppm.size(), kPpmHeader + 3u * kW * kH);
+  const size_t row = 2252;  // 2250 bytes of pixels, padded to a multiple of 4
+  ASSERT_EQ(bmp.size(), 54 + row * kH);
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(bmp[1], 'M');
+  EXPECT_EQ(Le32(bmp, 18), static_cast<uint32_t>(kW));
+  EXPECT_EQ(Le32(bmp, 22), static_cast<uint32_t>(kH));
+  EXPECT_EQ(bmp[28], 24);
+  bool same = true;
+  for (int y = 0; y < kH && same; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const size_t at = 54 + row * (kH - 1 - y) + 3 * x;
+      same = same && PpmPixel(ppm, x, y) == std::vector<int>{bmp[at + 2], bmp[at + 1], bmp[at]};
+    }
+  }
+  EXPECT_TRUE(same);
+  EXPECT_EQ(PpmPixel(ppm, 468, 243), (std::vector<int>{255, 0, 0}));  // r = 0, s = 3.14
+  EXPECT_EQ(PpmPixel(ppm, 0, 0), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(PpmPixel(ppm, kW - 1, kH - 1), (std::vector<int>{255, 255, 255}));
+}
+
+// The picture is written as far as the drawing got.
+TEST_F(RenderCliTest, PictureOfAnUnfinishedDrawing) {
+  ASSERT_EQ(Run({"-o", "full.ppm"}).status, 0);
+  ASSERT_EQ(Run({"-o", "message.ppm", "--x", "ln(3-r)"}).status, 1);
+  ASSERT_EQ(Run({"-o", "fault.ppm", "--x2", "-7"}).status, 2);
+  ASSERT_EQ(Run({"-o", "endless.ppm", "--r2", "0"}).status, 3);
+  const int full = CountRed(ReadBytes(work_ / "full.ppm"));
+  const int message = CountRed(ReadBytes(work_ / "message.ppm"));
+  const int endless = CountRed(ReadBytes(work_ / "endless.ppm"));
+  EXPECT_GT(message, 0);
+  EXPECT_LT(message, full);
+  EXPECT_GT(endless, 0);
+  EXPECT_LT(endless, message);
+  const std::vector<uint8_t> fault = ReadBytes(work_ / "fault.ppm");
+  EXPECT_EQ(fault.size(), kPpmHeader + 3u * kW * kH);
+  EXPECT_TRUE(std::all_of(fault.begin() + kPpmHeader, fault.end(), [](uint8_t b) { return b == 255; }));
+}
+
+TEST_F(RenderCliTest, PointsOfEveryEvaluatedSample) {
+  ASSERT_EQ(Run({"--points", "all.csv"}).status, 0);
+  const std::vector<std::string> all = Lines(ReadText(work_ / "all.csv"));
+  ASSERT_EQ(all.size(), 5001u);
+  EXPECT_EQ(all[0], "sweep,curve,index,r,s,x,y,z");
+  EXPECT_EQ(all[1], "1,0,0,0,3.1400000000000001,0,2.0000025365449208,0.0031853058329736565");
+  EXPECT_TRUE(all[2500].starts_with("1,49,49,6.15440000000000")) << all[2500];
+  EXPECT_TRUE(all[2501].starts_with("2,0,0,0,3.1400000000000001,")) << all[2501];
+  EXPECT_TRUE(all[5000].starts_with("2,49,49,")) << all[5000];
+
+  ASSERT_EQ(Run({"--points", "part.csv", "--x", "ln(3-r)"}).status, 1);
+  const std::vector<std::string> part = Lines(ReadText(work_ / "part.csv"));
+  ASSERT_EQ(part.size(), 1u + 24 * 50);
+  EXPECT_TRUE(part.back().starts_with("1,23,49,")) << part.back();
+}
+
+struct UnwritableCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string named;  // the file that stderr names
+};
+std::ostream& operator<<(std::ostream& os, const UnwritableCase& c) {
+  return os << c.name;
+}
+
+class RenderUnwritableTest : public RenderCliTest, public testing::WithParamInterface<UnwritableCase> {
+ protected:
+  RenderUnwritableTest() {
+    fs::create_symlink("/dev/full", work_ / "full.png");
+    fs::create_symlink("/dev/full", work_ / "full.csv");
+  }
+};
+
+TEST_P(RenderUnwritableTest, ExitsWith73NamingTheFile) {
+  const UnwritableCase& c = GetParam();
+  std::vector<std::string> args{"--summary"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const Result r = Run(args);
+  EXPECT_EQ(r.status, 73);
+  EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "y2=4.20\n" + kDefaultSteps + "curves=50,50\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RenderUnwritableTest,
+    testing::Values(
+        UnwritableCase{"PictureInMissingFolder", {"-o", "missing/pic.png"}, "\"missing/pic.png\""},
+        UnwritableCase{"PointsInMissingFolder", {"--points", "missing/p.csv"}, "\"missing/p.csv\""},
+        UnwritableCase{"PictureOnFullDisk", {"-o", "full.png"}, "\"full.png\": "},
+        UnwritableCase{"PointsOnFullDisk", {"--points", "full.csv"}, "\"full.csv\": "}),
+    [](const testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "app/picture_file.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "view/draw3d.h"
+
+namespace axo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// A small picture whose every pixel differs, 5 x 3 so that BMP rows need padding; the last
+// row and column are included like any other.
+class PictureFileTest : public testing::Test {
+ protected:
+  static constexpr int32_t kW = 5, kH = 3;
+
+  PictureFileTest() : draw_(std::make_unique<TDraw3D>()) {
+    draw_->InitImage(kW, kH);
+    for (int32_t y = 0; y < kH; ++y) {
+      for (int32_t x = 0; x < kW; ++x) {
+        uint8_t* p = draw_->ScanLine(y) + 3 * x;
+        p[0] = Blue(x, y), p[1] = Green(x, y), p[2] = Red(x, y);
+      }
+    }
+    dir_ = fs::temp_directory_path() /
+           ("axosurf_picture_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  ~PictureFileTest() override { fs::remove_all(dir_); }
+
+  static uint8_t Red(int32_t x, int32_t y) { return static_cast<uint8_t>(10 * x + y); }
+  static uint8_t Green(int32_t x, int32_t y) { return static_cast<uint8_t>(100 + 10 * x + y); }
+  static uint8_t Blue(int32_t x, int32_t y) { return static_cast<uint8_t>(200 + 10 * x + y); }
+
+  std::unique_ptr<TDraw3D> draw_;
+  fs::path dir_;
+};
+
+TEST_F(PictureFileTest, PpmHoldsRgbRowsTopDown) {
+  const fs::path path = dir_ / "p.ppm";
+  ASSERT_EQ(WritePictureFile(*draw_, path.string()), "");
+  const std::vector<uint8_t> bytes = ReadAll(path);
+  const std::string header = "P6\n5 3\n255\n";
+  ASSERT_EQ(bytes.size(), header.size() + kW * kH * 3);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header);
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      const size_t at = header.size() + 3 * (y * kW + x);
+      EXPECT_EQ(bytes[at], Red(x, y));
+      EXPECT_EQ(bytes[at + 1], Green(x, y));
+      EXPECT_EQ(bytes[at + 2], Blue(x, y));
+    }
+  }
+}
+
+TEST_F(PictureFileTest, BmpHoldsPaddedBgrRowsBottomUp) {
+  const fs::path path = dir_ / "p.BMP";
+  ASSERT_EQ(WritePictureFile(*draw_, path.string()), "");
+  const std::vector<uint8_t> bytes = ReadAll(path);
+  const size_t rowBytes = 16;  // 15 bytes of pixels, padded to a multiple of 4
+  ASSERT_EQ(bytes.size(), 54 + rowBytes * kH);
+  EXPECT_EQ(bytes[0], 'B');
+  EXPECT_EQ(bytes[1], 'M');
+  EXPECT_EQ(Le32(bytes, 2), bytes.size());
+  EXPECT_EQ(Le32(bytes, 10), 54u);
+  EXPECT_EQ(Le32(bytes, 14), 40u);
+  EXPECT_EQ(Le32(bytes, 18), static_cast<uint32_t>(kW));
+  EXPECT_EQ(Le32(bytes, 22), static_cast<uint32_t>(kH));
+  EXPECT_EQ(bytes[28], 24);  // bits per pixel
+  EXPECT_EQ(Le32(bytes, 30), 0u);
+  for (int32_t y = 0; y < kH; ++y) {
+    const size_t row = 54 + rowBytes * (kH - 1 - y);
+    for (int32_t x = 0; x < kW; ++x) {
+      EXPECT_EQ(bytes[row + 3 * x], Blue(x, y));
+      EXPECT_EQ(bytes[row + 3 * x + 1], Green(x, y));
+      EXPECT_EQ(bytes[row + 3 * x + 2], Red(x, y));
+    }
+    EXPECT_EQ(bytes[row + 15], 0);
+  }
+}
+
+TEST_F(PictureFileTest, PngDecodesToTheRaster) {
+  const fs::path path = dir_ / "p.Png";
+  ASSERT_EQ(WritePictureFile(*draw_, path.string()), "");
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << image.message;
+  EXPECT_EQ(image.width, static_cast<uint32_t>(kW));
+  EXPECT_EQ(image.height, static_cast<uint32_t>(kH));
+  EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, 0u);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << image.message;
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      const size_t at = 3 * (y * kW + x);
+      EXPECT_EQ(pixels[at], Red(x, y));
+      EXPECT_EQ(pixels[at + 1], Green(x, y));
+      EXPECT_EQ(pixels[at + 2], Blue(x, y));
+    }
+  }
+}
+
+TEST_F(PictureFileTest, ReplacesOnlyTheNamedFile) {
+  const fs::path path = dir_ / "p.ppm";
+  std::ofstream(path) << "an older and much longer content than the new picture will have, surely";
+  std::ofstream(dir_ / "other.txt") << "kept";
+  ASSERT_EQ(WritePictureFile(*draw_, path.string()), "");
+  EXPECT_EQ(fs::file_size(path), 11u + kW * kH * 3);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"other.txt", "p.ppm"}));
+  EXPECT_EQ(ReadAll(dir_ / "other.txt").size(), 4u);
+}
+
+// A failure is reported and names the file: never a silent success.
+TEST_F(PictureFileTest, FailuresNameTheFile) {
+  const std::string cases[] = {
+      (dir_ / "missing" / "p.png").string(),  // no such directory
+      (dir_ / "p.bmp").string(),              // a directory
+  };
+  fs::create_directories(dir_ / "p.bmp");
+  for (const std::string& path : cases) {
+    const std::string error = WritePictureFile(*draw_, path);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+  }
+  // The disk is full: the bytes do not arrive.
+  for (const char* link : {"full.ppm", "full.png"}) {
+    fs::create_symlink("/dev/full", dir_ / link);
+    const std::string path = (dir_ / link).string();
+    const std::string error = WritePictureFile(*draw_, path);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+  }
+}
+
+struct FormatCase {
+  const char* path;
+  std::optional<PictureFormat> format;
+};
+std::ostream& operator<<(std::ostream& os, const FormatCase& c) {
+  return os << '"' << c.path << '"';
+}
+
+class PictureFormatTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(PictureFormatTest, ChosenByExtensionInAnyCase) {
+  EXPECT_EQ(PictureFormatFor(GetParam().path), GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PictureFormatTest,
+    testing::Values(FormatCase{"a.png", PictureFormat::Png}, FormatCase{"dir/A.PNG", PictureFormat::Png},
+                    FormatCase{"b.Bmp", PictureFormat::Bmp}, FormatCase{"c.ppM", PictureFormat::Ppm},
+                    FormatCase{"d.jpg", std::nullopt}, FormatCase{"png", std::nullopt},
+                    FormatCase{"e.png.txt", std::nullopt}, FormatCase{"", std::nullopt}));
+
+TEST(PictureFileErrorTest, UnknownExtensionWritesNothing) {
+  TDraw3D draw;
+  draw.InitImage(2, 2);
+  const fs::path path = fs::temp_directory_path() / "axosurf_picture_unknown.jpg";
+  fs::remove(path);
+  EXPECT_NE(WritePictureFile(draw, path.string()).find(path.string()), std::string::npos);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
+}  // namespace axo
