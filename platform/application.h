@@ -1,0 +1,42 @@
+// The application: start-up settings, processing of pending events, the standard error box
+// for faults raised in event handlers, and program halt.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace axo::platform {
+
+// The application's title: the caption of its standard error box.
+inline constexpr char kApplicationTitle[] = "axosurf";
+
+// Settings every run needs before the first form.
+void InitializeApplication();
+
+// The main window is the first form whose creation completes; closing it terminates the
+// application. Other forms only hide when closed.
+void SetMainForm(QWidget* form);
+QWidget* MainForm();
+
+// Runs the event loop until the application is terminated, then returns 0. Only this loop
+// ends: a handler in progress (a drawing) first runs to its end, and modal boxes still work.
+int RunEventLoop();
+// Asks the event loop to end once control is back in it; before it runs, it returns at once.
+void Terminate();
+
+// Every event handler is entered through here, so no exception crosses Qt's event loop: a
+// floating-point fault abandons the handler and is shown in the standard error box with "."
+// appended; the program keeps running.
+void RunHandler(const std::function<void()>& handler);
+
+// The standard error box: error icon, the application's title, the text, one OK button.
+void ShowApplicationError(const QString& text);
+
+// Handles every pending event, then returns; clicks delivered here run their handlers nested.
+void ProcessMessages();
+
+// Ends the program at once with status 0: no further event is handled.
+[[noreturn]] void Halt();
+
+}  // namespace axo::platform

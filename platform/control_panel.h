@@ -1,0 +1,72 @@
+// The control panel: every input of a drawing as text, the buttons Start and Exit, and the
+// creation of the view window. Start runs the surface sweep in the view window.
+#pragma once
+
+#include <memory>
+
+#include "app/sweep.h"
+#include "platform/controls.h"
+#include "platform/form.h"
+#include "platform/view_window.h"
+
+namespace axo::platform {
+
+// Drawings started by Start while others run nest inside them; a click beyond this is ignored.
+inline constexpr int kMaxNestedDrawings = 16;
+
+class TControl_Panel : public Form {
+ public:
+  TControl_Panel();
+  ~TControl_Panel() override;
+
+  // The controls in declaration order, which is also their tab order.
+  Button* Start_Button;
+  StaticText* StaticText10;
+  Edit* EditAlfa;
+  Edit* EditBeta;
+  StaticText* StaticText14;
+  StaticText* StaticText15;
+  StaticText* StaticText16;
+  Edit* EditX1;
+  Edit* EditX2;
+  Edit* EditY1;
+  Edit* EditY2;
+  Button* Exit_Button;
+  StaticText* StaticText1;
+  Edit* EditR1;
+  Edit* EditR2;
+  Edit* EditS1;
+  Edit* EditS2;
+  StaticText* StaticText2;
+  StaticText* StaticText3;
+  StaticText* StaticText4;
+  Edit* EditRovX;
+  Edit* EditRovY;
+  Edit* EditRovZ;
+  StaticText* StaticText5;
+  StaticText* StaticText6;
+  StaticText* StaticText7;
+  StaticText* StaticText8;
+  StaticText* StaticText11;
+  StaticText* StaticText12;
+
+  // Handlers.
+  void Plocha();     // Start: the surface sweep
+  void Exit();       // hides the view window and ends the program at once
+  void SetY2();      // the upper edge of the drawing window from the other three and the view's size
+  void SetDraw3D();  // creation: the view window
+
+  // The thirteen fields as the sweep reads them.
+  FieldTexts Fields() const;
+  int RunningDrawings() const { return runningDrawings_; }
+
+  std::unique_ptr<ViewWindow> Draw3D;
+
+ protected:
+  void FormCreate() override { SetDraw3D(); }
+
+ private:
+  int runningDrawings_ = 0;
+};
+
+}  // namespace axo::platform

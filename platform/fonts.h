@@ -1,0 +1,15 @@
+// The Windows fonts of the program's design, mapped to installed fonts of the same pixel height.
+#pragma once
+
+#include <QFont>
+
+namespace axo::platform {
+
+// "MS Sans Serif": Liberation Sans (Arial's metrics), else DejaVu Sans.
+QFont SansSerifFont(int pixelHeight);
+// "Symbol": DejaVu Sans, which holds the Greek letters and mathematical signs.
+QFont SymbolFont(int pixelHeight);
+// "Small Fonts": DejaVu Sans, legible at small sizes.
+QFont SmallFont(int pixelHeight);
+
+}  // namespace axo::platform

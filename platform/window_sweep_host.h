@@ -1,0 +1,26 @@
+// The host of the surface sweep in the desktop program: shows the view window, repaints its
+// picture and handles pending events once per curve, and shows messages in the modal box.
+#pragma once
+
+#include "app/sweep.h"
+#include "platform/view_window.h"
+
+namespace axo::platform {
+
+class WindowSweepHost : public SweepHost {
+ public:
+  explicit WindowSweepHost(ViewWindow& view) : view_(view) {}
+
+  void ShowView() override;
+  void RepaintImage() override;
+  void ProcessMessages() override;
+  void ShowMessage(const std::string& message) override;
+  // A drawing that repeats its curve forever stays live: Exit ends the program and a nested
+  // Start that finishes moves the shared parameters past their limits.
+  bool ContinueEndless() override { return true; }
+
+ private:
+  ViewWindow& view_;
+};
+
+}  // namespace axo::platform

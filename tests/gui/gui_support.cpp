@@ -1,0 +1,150 @@
+#include "gui_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace axo::guitest {
+
+RepaintCounter::RepaintCounter(QWidget* image) {
+  image->installEventFilter(this);
+}
+
+bool RepaintCounter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint) {
+    ++count_;
+    if (OnRepaint) OnRepaint(count_);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+BoxCloser::BoxCloser(const RepaintCounter* repaints) : repaints_(repaints) {
+  timer_.setInterval(5);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    BoxSeen seen{box->windowTitle(), box->text(), box->icon(), {}, repaints_ ? repaints_->Count() : 0};
+    for (QAbstractButton* button : box->buttons()) seen.Buttons << button->text();
+    seen_.push_back(seen);
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+      ok->click();
+    } else {
+      box->reject();
+    }
+  });
+  timer_.start();
+}
+
+EveryCurve::EveryCurve(std::function<bool()> step) : step_(std::move(step)) {
+  Schedule();
+}
+
+void EveryCurve::Schedule() {
+  // A fresh single shot each time: a running QTimer is not fired again from inside its own
+  // slot, and the step must run inside drawings that it starts itself.
+  QTimer::singleShot(0, &context_, [this] {
+    if (done_) return;
+    Schedule();
+    if (!step_()) done_ = true;
+  });
+}
+
+void ProgramTest::SetUp() {
+  panel = platform::CreateForm<platform::TControl_Panel>(true);
+  view = panel->Draw3D.get();
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+  repaints = std::make_unique<RepaintCounter>(view->Image);
+}
+
+void ProgramTest::TearDown() {
+  repaints.reset();
+  panel.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ProgramTest::ClickStart() {
+  QTest::mouseClick(panel->Start_Button, Qt::LeftButton);
+}
+
+void ProgramTest::FocusEdit(platform::Edit* edit) {
+  QTest::mouseClick(edit, Qt::LeftButton);
+}
+
+void ProgramTest::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, key, modifiers);
+}
+
+void CoreHost::ProcessMessages() {
+  ++Curves;
+  if (AfterCurve) AfterCurve(Curves);
+}
+
+TDraw3D FreshView() {
+  TDraw3D draw;
+  draw.InitImage(750, 450);
+  draw.ClearImage(255, 255, 255);
+  return draw;
+}
+
+TDraw3D CoreDrawing(const FieldTexts& fields, CoreHost* host) {
+  TDraw3D draw = FreshView();
+  CoreHost ownHost;
+  Plocha(draw, fields, host != nullptr ? *host : ownHost);
+  return draw;
+}
+
+std::string RasterDifference(const TDraw3D& actual, const TDraw3D& expected) {
+  if (actual.ImageWidth() != expected.ImageWidth() || actual.ImageHeight() != expected.ImageHeight()) {
+    return "sizes differ";
+  }
+  for (int32_t y = 0; y < actual.ImageHeight(); ++y) {
+    for (int32_t x = 0; x < actual.ImageWidth() * 3; ++x) {
+      if (actual.ScanLine(y)[x] != expected.ScanLine(y)[x]) {
+        return "row " + std::to_string(y) + ", column " + std::to_string(x / 3);
+      }
+    }
+  }
+  return "";
+}
+
+QImage ShownPicture(platform::ViewWindow& view) {
+  return view.grab(QRect(0, 0, view.Draw.ImageWidth(), view.Draw.ImageHeight())).toImage();
+}
+
+int InkedPixels(const TDraw3D& draw) {
+  int inked = 0;
+  for (int32_t y = 0; y < draw.ImageHeight(); ++y) {
+    const uint8_t* row = draw.ScanLine(y);
+    for (int32_t x = 0; x < draw.ImageWidth(); ++x) {
+      if (row[3 * x] != 255 || row[3 * x + 1] != 255 || row[3 * x + 2] != 255) ++inked;
+    }
+  }
+  return inked;
+}
+
+Watchdog::Watchdog(int seconds)
+    : thread_([this, seconds] {
+        std::unique_lock lock(mutex_);
+        if (!cancelled_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+          std::fprintf(stderr, "watchdog: the test hung\n");
+          std::_Exit(3);
+        }
+      }) {}
+
+Watchdog::~Watchdog() {
+  {
+    const std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  cancelled_.notify_one();
+  thread_.join();
+}
+
+}  // namespace axo::guitest

@@ -1,0 +1,133 @@
+// Helpers of the GUI tests: the program's two windows as a fixture, a closer of modal boxes
+// that records what they showed, a counter of picture repaints and raster comparisons.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMessageBox>
+#include <QTimer>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/sweep.h"
+#include "platform/control_panel.h"
+
+namespace axo::guitest {
+
+// What a modal box showed when it was found.
+struct BoxSeen {
+  QString Title;
+  QString Text;
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  QStringList Buttons;
+  int RepaintsBefore = 0;  // picture repaints counted when the box was open
+};
+
+// Counts the paint events of the view window's picture, one per curve during a drawing.
+class RepaintCounter : public QObject {
+ public:
+  explicit RepaintCounter(QWidget* image);
+  int Count() const { return count_; }
+  // Runs after every counted repaint (inside the paint event: do not re-enter the program).
+  std::function<void(int)> OnRepaint;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  int count_ = 0;
+};
+
+// Finds every modal message box while the test runs, records it and clicks its OK button.
+class BoxCloser {
+ public:
+  explicit BoxCloser(const RepaintCounter* repaints = nullptr);
+  const std::vector<BoxSeen>& Seen() const { return seen_; }
+
+ private:
+  QTimer timer_;
+  const RepaintCounter* repaints_;
+  std::vector<BoxSeen> seen_;
+};
+
+// Calls a step once in every processing of pending events (so once per curve during a
+// drawing) until it returns false. The step may start a nested drawing; it is then called
+// from inside that drawing too.
+class EveryCurve {
+ public:
+  explicit EveryCurve(std::function<bool()> step);
+
+ private:
+  void Schedule();
+
+  QObject context_;  // drops a pending call when the object goes
+  std::function<bool()> step_;
+  bool done_ = false;
+};
+
+// Both windows of a fresh program, the control panel active.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void ClickStart();
+  // Focus into an edit as a user's click would put it there.
+  void FocusEdit(platform::Edit* edit);
+  void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+  std::unique_ptr<platform::TControl_Panel> panel;
+  platform::ViewWindow* view = nullptr;
+  std::unique_ptr<RepaintCounter> repaints;
+};
+
+// The sweep's host without a window: records messages and calls AfterCurve where the window's
+// host handles events, so that a test can start a nested drawing at the same moment.
+class CoreHost : public SweepHost {
+ public:
+  void ShowMessage(const std::string& message) override { Messages.push_back(message); }
+  void ProcessMessages() override;
+
+  std::vector<std::string> Messages;
+  int Curves = 0;
+  std::function<void(int)> AfterCurve;
+};
+
+// A fresh view state with the window's 750 x 450 white raster.
+TDraw3D FreshView();
+
+// The raster the core draws for these fields on a fresh view state.
+TDraw3D CoreDrawing(const FieldTexts& fields, CoreHost* host = nullptr);
+
+// The first row and column where two rasters differ, or "" when they are equal.
+std::string RasterDifference(const TDraw3D& actual, const TDraw3D& expected);
+
+// What the window shows of its picture: a grab of the client area, raster-sized.
+QImage ShownPicture(platform::ViewWindow& view);
+
+// The number of pixels that are not white.
+int InkedPixels(const TDraw3D& draw);
+
+// Ends the process with status 3 if it is still alive after the given time, unless the
+// watchdog was destroyed first: a test that would hang fails instead.
+class Watchdog {
+ public:
+  explicit Watchdog(int seconds);
+  ~Watchdog();
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cancelled_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+}  // namespace axo::guitest

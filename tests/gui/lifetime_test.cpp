@@ -1,0 +1,185 @@
+// How the program ends: Exit at once with status 0, also inside a drawing; closing the view
+// window ends the event loop once a running drawing has finished; closing the panel hides it.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "gui_support.h"
+
+namespace axo::guitest {
+namespace {
+
+// What a death-test child saw, written line by line to a file that outlives it.
+class ChildReport {
+ public:
+  ChildReport() {
+    // The child inherits the parent's environment, so both name the same file.
+    if (const char* inherited = std::getenv("AXOSURF_GUI_CHILD_REPORT")) {
+      path_ = inherited;
+    } else {
+      path_ = ::testing::TempDir() + "axosurf_gui_report_" + std::to_string(getpid());
+      setenv("AXOSURF_GUI_CHILD_REPORT", path_.c_str(), 1);
+      std::remove(path_.c_str());
+    }
+  }
+  ~ChildReport() { std::remove(path_.c_str()); }
+
+  void Write(const std::string& line) const {
+    std::ofstream(path_, std::ios::app) << line << '\n';  // closed at once: the child ends with _Exit
+  }
+  std::string Read() const {
+    std::stringstream text;
+    text << std::ifstream(path_).rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::string path_;
+};
+
+// Calls a function for every event of one kind that reaches an object.
+class EventSpy : public QObject {
+ public:
+  EventSpy(QObject* watched, QEvent::Type type, std::function<void()> seen)
+      : type_(type), seen_(std::move(seen)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) seen_();
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  std::function<void()> seen_;
+};
+
+// Ends the event loop after a time unless the program ended it first, and tells which.
+class LoopDeadline {
+ public:
+  explicit LoopDeadline(int milliseconds) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      hit_ = true;
+      platform::Terminate();
+    });
+    timer_.start(milliseconds);
+  }
+  bool Hit() const { return hit_; }
+
+ private:
+  QTimer timer_;
+  bool hit_ = false;
+};
+
+struct ExitCase {
+  const char* Name;
+  const char* R2;  // "0" makes the drawing endless
+  int ExitAfterCurve;
+};
+
+std::ostream& operator<<(std::ostream& out, const ExitCase& c) {
+  return out << c.Name;
+}
+
+class ExitTest : public ProgramTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitTest, EndsTheProgramBeforeTheNextCurve) {
+  const ExitCase& c = GetParam();
+  const ChildReport report;
+  EXPECT_EXIT(
+      {
+        const Watchdog watchdog(30);
+        panel->EditR2->setText(c.R2);
+        QCoreApplication::processEvents();
+        const int before = repaints->Count();
+        repaints->OnRepaint = [&](int count) { report.Write("curve " + std::to_string(count - before)); };
+        const EventSpy hidden(view, QEvent::Hide, [&] { report.Write("view hidden"); });
+        const EveryCurve exit([&] {
+          if (repaints->Count() - before < c.ExitAfterCurve) return true;
+          QTest::mouseClick(panel->Exit_Button, Qt::LeftButton);
+          return false;
+        });
+        ClickStart();
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string expected;
+  for (int curve = 1; curve <= c.ExitAfterCurve; ++curve) expected += "curve " + std::to_string(curve) + "\n";
+  EXPECT_EQ(report.Read(), expected + "view hidden\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifetime, ExitTest,
+                         ::testing::Values(ExitCase{"DuringADrawing", "6.28", 3},
+                                           ExitCase{"DuringAnEndlessDrawing", "0", 120}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ProgramTest, ClosingTheViewWindowEndsTheEventLoop) {
+  const LoopDeadline deadline(5000);
+  QTimer::singleShot(0, view, [this] { view->close(); });
+  EXPECT_EQ(platform::RunEventLoop(), 0);
+  EXPECT_FALSE(deadline.Hit());
+}
+
+TEST_F(ProgramTest, ClosingThePanelOnlyHidesIt) {
+  {
+    const LoopDeadline deadline(300);
+    QTimer::singleShot(0, panel.get(), [this] { panel->close(); });
+    platform::RunEventLoop();
+    EXPECT_TRUE(deadline.Hit());
+  }
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_TRUE(view->isVisible());
+
+  const LoopDeadline deadline(5000);
+  QTimer::singleShot(0, view, [this] { view->close(); });
+  EXPECT_EQ(platform::RunEventLoop(), 0);
+  EXPECT_FALSE(deadline.Hit());
+}
+
+TEST_F(ProgramTest, ClosingTheViewDuringADrawingEndsTheLoopAfterIt) {
+  const LoopDeadline deadline(20000);
+  int curves = 0;
+  const EveryCurve closeView([&] {
+    if (panel->RunningDrawings() == 0 || ++curves < 10) return true;
+    view->close();
+    return false;
+  });
+  QTimer::singleShot(0, panel.get(), [this] { ClickStart(); });
+  EXPECT_EQ(platform::RunEventLoop(), 0);
+  EXPECT_FALSE(deadline.Hit());
+  EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(FieldTexts{})), "");
+}
+
+TEST_F(ProgramTest, EndlessDrawingOutlivesTheClosedViewUntilExit) {
+  const ChildReport report;
+  EXPECT_EXIT(
+      {
+        const Watchdog watchdog(30);
+        panel->EditR2->setText("0");
+        int curves = 0;
+        const EveryCurve closeThenExit([&] {
+          if (panel->RunningDrawings() == 0) return true;
+          ++curves;
+          if (curves == 5) view->close();
+          if (curves < 40) return true;
+          report.Write(panel->isVisible() ? "panel visible" : "panel hidden");
+          QTest::mouseClick(panel->Exit_Button, Qt::LeftButton);
+          return false;
+        });
+        QTimer::singleShot(0, panel.get(), [this] { ClickStart(); });
+        platform::RunEventLoop();
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(report.Read(), "panel visible\n");
+}
+
+}  // namespace
+}  // namespace axo::guitest

@@ -1,0 +1,128 @@
+// The picture's context menu: saving and copying the whole raster, and a right click that
+// leaves drawings and the upper edge alone.
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QTest>
+#include <cstdio>
+#include <ostream>
+
+#include "gui_support.h"
+
+namespace axo::guitest {
+namespace {
+
+// Pixels of an image that differ from the raster, last row and column included.
+int DifferingPixels(const QImage& image, const TDraw3D& draw) {
+  if (image.size() != QSize(draw.ImageWidth(), draw.ImageHeight())) return -1;
+  int differing = 0;
+  for (int32_t y = 0; y < draw.ImageHeight(); ++y) {
+    const uint8_t* row = draw.ScanLine(y);
+    for (int32_t x = 0; x < draw.ImageWidth(); ++x) {
+      differing += image.pixel(x, y) != qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    }
+  }
+  return differing;
+}
+
+class PictureMenuTest : public ProgramTest {
+ protected:
+  // Through the window, as the window system delivers it, so that Qt makes the context menu event.
+  void RightClickPicture() {
+    QTest::mouseClick(view->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      view->Image->mapTo(view, QPoint(200, 100)));
+  }
+
+  void Trigger(const QString& text) {
+    for (QAction* action : view->PictureMenu()->actions()) {
+      if (action->text() == text) return action->trigger();
+    }
+    FAIL() << "no menu entry " << text.toStdString();
+  }
+
+  QFileDialog* SaveDialog() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(window); dialog != nullptr && dialog->isVisible())
+        return dialog;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(PictureMenuTest, RightClickOpensTheMenuWithoutRecomputingTheUpperEdge) {
+  FocusEdit(panel->EditX1);
+  panel->EditX1->setText("0");
+  RightClickPicture();
+  ASSERT_TRUE(view->PictureMenu()->isVisible());
+  QStringList entries;
+  for (QAction* action : view->PictureMenu()->actions()) entries << action->text();
+  EXPECT_EQ(entries, (QStringList{"Save picture as…", "Copy picture"}));
+  view->PictureMenu()->hide();
+  EXPECT_EQ(panel->EditY2->text(), "4.2");
+}
+
+TEST_F(PictureMenuTest, RightClickDuringADrawingLetsItRunToItsEnd) {
+  QCoreApplication::processEvents();
+  const int before = repaints->Count();
+  bool clicked = false;
+  bool menuSeen = false;
+  int deepest = 0;
+  repaints->OnRepaint = [&](int) { deepest = std::max(deepest, panel->RunningDrawings()); };
+  const EveryCurve rightClick([&] {
+    const int curves = repaints->Count() - before;
+    if (!clicked && curves >= 5) {
+      clicked = true;
+      RightClickPicture();
+    }
+    if (curves < 30) return true;
+    menuSeen = view->PictureMenu()->isVisible();
+    view->PictureMenu()->hide();
+    return false;
+  });
+  ClickStart();
+  EXPECT_TRUE(menuSeen);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(repaints->Count() - before, 100);
+  EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(FieldTexts{})), "");
+}
+
+TEST_F(PictureMenuTest, CopyPutsTheWholeRasterOnTheClipboard) {
+  ClickStart();
+  Trigger("Copy picture");
+  EXPECT_EQ(DifferingPixels(QGuiApplication::clipboard()->image(), view->Draw), 0);
+}
+
+class SavePictureTest : public PictureMenuTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SavePictureTest, WritesTheWholeRasterInTheChosenFormat) {
+  ClickStart();
+  const QString path = QString::fromStdString(::testing::TempDir()) + "axosurf_gui_picture." + GetParam();
+  QFile::remove(path);
+  Trigger("Save picture as…");
+  QFileDialog* dialog = SaveDialog();
+  ASSERT_NE(dialog, nullptr);
+  emit dialog->fileSelected(path);
+  dialog->reject();
+  EXPECT_EQ(DifferingPixels(QImage(path), view->Draw), 0);
+  QFile::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureMenu, SavePictureTest, ::testing::Values("png", "bmp", "ppm"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_F(PictureMenuTest, SaveErrorIsShownInABox) {
+  BoxCloser boxes;
+  Trigger("Save picture as…");
+  QFileDialog* dialog = SaveDialog();
+  ASSERT_NE(dialog, nullptr);
+  const QString path = "/nonexistent-axosurf-folder/picture.png";
+  emit dialog->fileSelected(path);
+  dialog->reject();
+  ASSERT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_EQ(boxes.Seen()[0].Title, "Save picture");
+  EXPECT_EQ(boxes.Seen()[0].Icon, QMessageBox::Critical);
+  EXPECT_TRUE(boxes.Seen()[0].Text.contains(path)) << boxes.Seen()[0].Text.toStdString();
+}
+
+}  // namespace
+}  // namespace axo::guitest
