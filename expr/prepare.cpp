@@ -118,73 +118,56 @@ bool SyntaxPasses(std::string_view text) {
   return opened == closed;
 }
 
-// Encodes checked text. Each keyword is followed by its "(", so the look-ahead below stays
-// inside the text; At() still guards every index.
+constexpr int kNothing = -1;
+
+struct Encoded {
+  int byte;  // the byte appended to the coded text, or kNothing
+  size_t length;
+};
+
+// Encodes the item that starts at i of checked text. Each keyword is followed by its "(", so
+// the look-ahead stays inside the text; at() still guards every index.
+Encoded EncodeAt(std::string_view text, size_t i) {
+  const auto at = [&](size_t k) { return k < text.size() ? text[k] : '\0'; };
+  const bool signPosition = i == 0 || text[i - 1] == '(';
+  switch (text[i]) {
+    case '+':
+      return {signPosition ? kNothing : '+', 1};
+    case '-':
+      return {signPosition ? int{kCodeNegate} : '-', 1};
+    case 'A':
+      if (at(i + 3) == 'C') return {kCodeArccos, 6};
+      if (at(i + 3) == 'S') return {kCodeArcsin, 6};
+      if (at(i + 3) == 'T') return {kCodeArctan, 6};
+      return {kCodeAbs, 3};
+    case 'C':
+      return {kCodeCos, 3};
+    case 'E':
+      return {kCodeExp, 3};
+    case 'F':
+      return {kCodeFa, 2};
+    case 'L':
+      return {kCodeLn, 2};
+    case 'P':
+      return {'P', 2};
+    case 'S':
+      if (!IsWordLetter(at(i + 1))) return {'S', 1};
+      if (at(i + 2) == 'N') return {kCodeSin, 3};
+      return at(i + 3) == 'T' ? Encoded{kCodeSqrt, 4} : Encoded{kCodeSqr, 3};
+    case 'T':
+      return at(i + 1) == 'A' ? Encoded{kCodeTan, 3} : Encoded{'T', 1};
+    default:  // variables, digits, ".", parentheses, "*", "/", "^"
+      return {static_cast<unsigned char>(text[i]), 1};
+  }
+}
+
 std::string Encode(std::string_view text) {
-  const auto at = [&](size_t i) { return i < text.size() ? text[i] : '\0'; };
   std::string coded;
   coded.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    const bool signPosition = i == 0 || text[i - 1] == '(';
-    size_t step = 1;
-    switch (c) {
-      case '+':
-        if (!signPosition) coded += '+';
-        break;
-      case '-':
-        coded += signPosition ? static_cast<char>(kCodeNegate) : '-';
-        break;
-      case 'A':
-        if (at(i + 3) == 'C') {
-          coded += static_cast<char>(kCodeArccos), step = 6;
-        } else if (at(i + 3) == 'S') {
-          coded += static_cast<char>(kCodeArcsin), step = 6;
-        } else if (at(i + 3) == 'T') {
-          coded += static_cast<char>(kCodeArctan), step = 6;
-        } else {
-          coded += static_cast<char>(kCodeAbs), step = 3;
-        }
-        break;
-      case 'C':
-        coded += static_cast<char>(kCodeCos), step = 3;
-        break;
-      case 'E':
-        coded += static_cast<char>(kCodeExp), step = 3;
-        break;
-      case 'F':
-        coded += static_cast<char>(kCodeFa), step = 2;
-        break;
-      case 'L':
-        coded += static_cast<char>(kCodeLn), step = 2;
-        break;
-      case 'P':
-        coded += 'P', step = 2;
-        break;
-      case 'S':
-        if (!IsWordLetter(at(i + 1))) {
-          coded += 'S';
-        } else if (at(i + 2) == 'N') {
-          coded += static_cast<char>(kCodeSin), step = 3;
-        } else if (at(i + 3) == 'T') {
-          coded += static_cast<char>(kCodeSqrt), step = 4;
-        } else {
-          coded += static_cast<char>(kCodeSqr), step = 3;
-        }
-        break;
-      case 'T':
-        if (at(i + 1) == 'A') {
-          coded += static_cast<char>(kCodeTan), step = 3;
-        } else {
-          coded += 'T';
-        }
-        break;
-      default:  // variables, digits, ".", parentheses, "*", "/", "^"
-        coded += c;
-        break;
-    }
-    i += step;
+  for (size_t i = 0; i < text.size();) {
+    const Encoded item = EncodeAt(text, i);
+    if (item.byte != kNothing) coded += static_cast<char>(item.byte);
+    i += item.length;
   }
   return coded;
 }
