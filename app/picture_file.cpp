@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
@@ -12,10 +13,9 @@
 namespace axo {
 namespace {
 
-// Sparse red lines on white: the fastest zlib level with no row filters gives a file about
-// as small as the default settings do, in a fraction of the time.
+// The fastest zlib level, without row filters: on sparse lines the stronger settings save a
+// few kilobytes and cost many times the time.
 constexpr int kPngCompressionLevel = 1;
-constexpr int kPngFilters = PNG_FILTER_NONE;
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;
@@ -95,13 +95,79 @@ std::vector<uint8_t> EncodePpm(const TDraw3D& draw) {
   return out;
 }
 
+// The pixels of a picture with at most 256 colours as palette indices of the smallest bit
+// depth, rows packed most significant bits first. The sweep draws red on white, so this
+// gives a 1-bit image: a twenty-fourth of the bytes that zlib would otherwise compress.
+struct IndexedPixels {
+  std::vector<png_color> Palette;
+  int BitDepth = 8;
+  size_t RowBytes = 0;
+  std::vector<uint8_t> Rows;
+};
+
+uint32_t ColourKey(const uint8_t* bgr) {
+  return bgr[0] | bgr[1] << 8 | static_cast<uint32_t>(bgr[2]) << 16;
+}
+
+// False when the picture has more than 256 colours.
+bool IndexPixels(const TDraw3D& draw, IndexedPixels& out) {
+  std::vector<uint32_t> keys;
+  const int32_t width = draw.ImageWidth();
+  const int32_t height = draw.ImageHeight();
+  uint32_t lastKey = ColourKey(draw.ScanLine(0));
+  keys.push_back(lastKey);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = draw.ScanLine(y);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t key = ColourKey(row + 3 * x);
+      if (key == lastKey) continue;
+      lastKey = key;
+      if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+      if (keys.size() == 256) return false;
+      keys.push_back(key);
+    }
+  }
+  out.BitDepth = keys.size() <= 2 ? 1 : keys.size() <= 4 ? 2 : keys.size() <= 16 ? 4 : 8;
+  for (const uint32_t key : keys) {
+    out.Palette.push_back(
+        {static_cast<png_byte>(key >> 16), static_cast<png_byte>(key >> 8), static_cast<png_byte>(key)});
+  }
+  out.RowBytes = (static_cast<size_t>(width) * out.BitDepth + 7) / 8;
+  out.Rows.resize(out.RowBytes * height);
+  lastKey = keys[0];
+  unsigned lastIndex = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = draw.ScanLine(y);
+    uint8_t* packed = out.Rows.data() + out.RowBytes * y;
+    unsigned bits = 0;  // pending indices, the oldest in the highest bits
+    int pending = 0;    // how many bits are pending
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t key = ColourKey(row + 3 * x);
+      if (key != lastKey) {
+        lastKey = key;
+        lastIndex = static_cast<unsigned>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+      }
+      bits = bits << out.BitDepth | lastIndex;
+      pending += out.BitDepth;
+      if (pending == 8) {
+        *packed++ = static_cast<uint8_t>(bits);
+        bits = 0;
+        pending = 0;
+      }
+    }
+    if (pending > 0) *packed = static_cast<uint8_t>(bits << (8 - pending));
+  }
+  return true;
+}
+
 [[noreturn]] void PngError(png_structp png, png_const_charp) {
   png_longjmp(png, 1);
 }
 void PngWarning(png_structp, png_const_charp) {}
 
-// libpng reports errors by longjmp, so nothing here owns a C++ object with a destructor.
-bool EncodePng(const TDraw3D& draw, std::FILE* file) {
+// Writes indexed pixels when given, otherwise the raster's own rows as RGB. libpng reports
+// errors by longjmp, so nothing here creates a C++ object after the setjmp.
+bool EncodePng(const TDraw3D& draw, const IndexedPixels* indexed, std::FILE* file) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -115,13 +181,22 @@ bool EncodePng(const TDraw3D& draw, std::FILE* file) {
   }
   png_init_io(png, file);
   png_set_compression_level(png, kPngCompressionLevel);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, kPngFilters);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(draw.ImageWidth()),
-               static_cast<png_uint_32>(draw.ImageHeight()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  png_write_info(png, info);
-  png_set_bgr(png);  // the raster holds blue, green, red
-  for (int32_t y = 0; y < draw.ImageHeight(); ++y) png_write_row(png, draw.ScanLine(y));
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  const png_uint_32 width = static_cast<png_uint_32>(draw.ImageWidth());
+  const png_uint_32 height = static_cast<png_uint_32>(draw.ImageHeight());
+  if (indexed != nullptr) {
+    png_set_IHDR(png, info, width, height, indexed->BitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_PLTE(png, info, indexed->Palette.data(), static_cast<int>(indexed->Palette.size()));
+    png_write_info(png, info);
+    for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, indexed->Rows.data() + indexed->RowBytes * y);
+  } else {
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    png_set_bgr(png);  // the raster holds blue, green, red
+    for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, draw.ScanLine(static_cast<int32_t>(y)));
+  }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -144,13 +219,15 @@ std::string WritePictureFile(const TDraw3D& draw, const std::string& path) {
   std::vector<uint8_t> bytes;
   if (*format == PictureFormat::Bmp) bytes = EncodeBmp(draw);
   if (*format == PictureFormat::Ppm) bytes = EncodePpm(draw);
+  IndexedPixels indexed;
+  const bool paletted = *format == PictureFormat::Png && IndexPixels(draw, indexed);
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return FailureText(path, "cannot open", errno);
   errno = 0;
   bool written;
   if (*format == PictureFormat::Png) {
-    written = EncodePng(draw, file);
+    written = EncodePng(draw, paletted ? &indexed : nullptr, file);
   } else {
     written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   }

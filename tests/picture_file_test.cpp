@@ -102,27 +102,69 @@ TEST_F(PictureFileTest, BmpHoldsPaddedBgrRowsBottomUp) {
   }
 }
 
-TEST_F(PictureFileTest, PngDecodesToTheRaster) {
-  const fs::path path = dir_ / "p.Png";
-  ASSERT_EQ(WritePictureFile(*draw_, path.string()), "");
+// PNG keeps every pixel whichever form it takes: palette of 1, 2, 4 or 8 bits, or RGB
+// beyond 256 colours.
+struct PngCase {
+  const char* name;
+  int32_t width, height;
+  int colours;  // pixel (x, y) gets colour (x + y * width) % colours
+  int ihdrBitDepth, ihdrColourType;
+};
+std::ostream& operator<<(std::ostream& os, const PngCase& c) {
+  return os << c.name;
+}
+
+class PngRoundTripTest : public testing::TestWithParam<PngCase> {};
+
+TEST_P(PngRoundTripTest, DecodesToTheRaster) {
+  const PngCase& c = GetParam();
+  auto draw = std::make_unique<TDraw3D>();
+  draw->InitImage(c.width, c.height);
+  auto colour = [&](int32_t x, int32_t y) {
+    const int k = (x + y * c.width) % c.colours;
+    return std::vector<int>{k % 256, (k * 7) % 256, k / 256 * 40};  // red, green, blue; all distinct
+  };
+  for (int32_t y = 0; y < c.height; ++y) {
+    for (int32_t x = 0; x < c.width; ++x) {
+      const std::vector<int> rgb = colour(x, y);
+      uint8_t* p = draw->ScanLine(y) + 3 * x;
+      p[0] = static_cast<uint8_t>(rgb[2]), p[1] = static_cast<uint8_t>(rgb[1]),
+      p[2] = static_cast<uint8_t>(rgb[0]);
+    }
+  }
+  const fs::path path = fs::temp_directory_path() / ("axosurf_png_" + std::string(c.name) + ".png");
+  ASSERT_EQ(WritePictureFile(*draw, path.string()), "");
+  const std::vector<uint8_t> bytes = ReadAll(path);
+  ASSERT_GT(bytes.size(), 26u);
+  EXPECT_EQ(bytes[24], c.ihdrBitDepth);
+  EXPECT_EQ(bytes[25], c.ihdrColourType);
+
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << image.message;
-  EXPECT_EQ(image.width, static_cast<uint32_t>(kW));
-  EXPECT_EQ(image.height, static_cast<uint32_t>(kH));
-  EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, 0u);
+  EXPECT_EQ(image.width, static_cast<uint32_t>(c.width));
+  EXPECT_EQ(image.height, static_cast<uint32_t>(c.height));
   image.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
   ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << image.message;
-  for (int32_t y = 0; y < kH; ++y) {
-    for (int32_t x = 0; x < kW; ++x) {
-      const size_t at = 3 * (y * kW + x);
-      EXPECT_EQ(pixels[at], Red(x, y));
-      EXPECT_EQ(pixels[at + 1], Green(x, y));
-      EXPECT_EQ(pixels[at + 2], Blue(x, y));
+  fs::remove(path);
+  int wrong = 0;
+  for (int32_t y = 0; y < c.height; ++y) {
+    for (int32_t x = 0; x < c.width; ++x) {
+      const size_t at = 3 * (static_cast<size_t>(y) * c.width + x);
+      wrong += std::vector<int>{pixels[at], pixels[at + 1], pixels[at + 2]} != colour(x, y);
     }
   }
+  EXPECT_EQ(wrong, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PngRoundTripTest,
+    testing::Values(PngCase{"OneColour", 9, 2, 1, 1, 3}, PngCase{"TwoColours", 13, 3, 2, 1, 3},
+                    PngCase{"FourColours", 7, 3, 4, 2, 3}, PngCase{"FifteenColours", 5, 3, 15, 4, 3},
+                    PngCase{"AllOfAPalette", 16, 16, 256, 8, 3},
+                    PngCase{"BeyondAPalette", 20, 13, 257, 8, 2}),
+    [](const testing::TestParamInfo<PngCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PictureFileTest, ReplacesOnlyTheNamedFile) {
   const fs::path path = dir_ / "p.ppm";

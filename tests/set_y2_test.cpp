@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/fp_fault.h"
+#include "tests/fault_expect.h"
 #include "view/draw3d.h"
 
 namespace axo {
@@ -65,12 +66,7 @@ TEST_P(SetY2FaultTest, KeepsTheFieldsStoredBeforeTheFault) {
   const FaultCase& c = GetParam();
   auto draw = std::make_unique<TDraw3D>();
   draw->WinX1 = draw->WinX2 = draw->WinY1 = draw->WinY2 = 99;
-  try {
-    SetY2(*draw, c.x1, c.x2, c.y1, c.width, 450);
-    ADD_FAILURE() << "no fault";
-  } catch (const FpFault& fault) {
-    EXPECT_EQ(fault.Kind(), c.kind);
-  }
+  ExpectFault([&] { SetY2(*draw, c.x1, c.x2, c.y1, c.width, 450); }, c.kind);
   const double stored[] = {draw->WinX1, draw->WinX2, draw->WinY1};
   for (int k = 0; k < 3; ++k) EXPECT_EQ(stored[k] != 99, k < c.storedBefore) << k;
   EXPECT_EQ(draw->WinY2, 99);

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "runtime/fp_fault.h"
+#include "tests/fault_expect.h"
 #include "view/draw3d.h"
 
 namespace axo {
@@ -84,15 +84,6 @@ uint64_t Fnv1a64(const std::vector<uint8_t>& bytes) {
     hash *= 1099511628211ull;
   }
   return hash;
-}
-
-std::optional<FpFaultKind> FaultOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const FpFault& fault) {
-    return fault.Kind();
-  }
-  return std::nullopt;
 }
 
 // ---------------------------------------------------------------- curve counts
@@ -299,6 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Formulas, SweepCompileTest,
 
 TEST(SweepTest, EqualWindowEdgesFaultAfterClearing) {
   for (const bool equalX : {true, false}) {
+    SCOPED_TRACE(equalX ? "X1 = X2" : "Y1 = Y2");
     FieldTexts fields;
     if (equalX)
       fields.X2 = "-7";
@@ -307,7 +299,7 @@ TEST(SweepTest, EqualWindowEdgesFaultAfterClearing) {
     auto view = NewView();
     view->ClearImage(0, 0, 0);
     RecordingHost host;
-    EXPECT_EQ(FaultOf([&] { Plocha(*view, fields, host); }), FpFaultKind::DivisionByZero) << equalX;
+    ExpectFault([&] { Plocha(*view, fields, host); }, FpFaultKind::DivisionByZero);
     EXPECT_TRUE(AllWhite(*view));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.samples.empty());
@@ -332,7 +324,7 @@ TEST_P(SweepReadFaultTest, KeepsTheFieldsReadBeforeTheFault) {
   for (auto field : stored) (*view).*field = 100;
   view->ClearImage(0, 0, 0);
   RecordingHost host;
-  EXPECT_EQ(FaultOf([&] { Plocha(*view, fields, host); }), FpFaultKind::Overflow);
+  ExpectFault([&] { Plocha(*view, fields, host); }, FpFaultKind::Overflow);
   const double expected[] = {-8, 9, -3, 5, 1, 2, 3, 4};
   for (int k = 0; k < 8; ++k) EXPECT_EQ((*view).*stored[k], k < bad ? expected[k] : 100) << k;
   EXPECT_EQ(host.shows, 0);
