@@ -1,9 +1,10 @@
 // The image control: shows the raster of a TDraw3D one to one at the control's place and
-// redraws it on request. The raster is read in place, never copied into the control.
+// redraws it on request.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
+#include <vector>
 
 #include "view/draw3d.h"
 
@@ -24,7 +25,13 @@ class ImageControl : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void Follow(int top, int bottom);
+
   const TDraw3D* draw_ = nullptr;
+  // Qt converts a 24-bit image at every draw, which would cost a drawing most of its time:
+  // the picture is drawn from a 32-bit copy in which only rows that changed are converted.
+  QImage shadow_;
+  std::vector<uint8_t> shadowSource_;  // the raster bytes the copy was converted from
 };
 
 }  // namespace axo::platform

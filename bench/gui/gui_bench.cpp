@@ -1,0 +1,109 @@
+// The default drawing in the desktop program: from the Start click to the finished picture, and
+// its split into the sweep itself, repainting the picture and handling events between curves.
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/application.h"
+#include "platform/control_panel.h"
+#include "platform/window_sweep_host.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using axo::platform::TControl_Panel;
+
+TControl_Panel& Panel() {
+  static const auto panel = [] {
+    auto created = axo::platform::CreateForm<TControl_Panel>(true);
+    QCoreApplication::processEvents();
+    return created;
+  }();
+  return *panel;
+}
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The window's host, timing what it does between curves.
+class TimedHost : public axo::platform::WindowSweepHost {
+ public:
+  using WindowSweepHost::WindowSweepHost;
+
+  void RepaintImage() override {
+    const Clock::time_point start = Clock::now();
+    WindowSweepHost::RepaintImage();
+    repaint += Clock::now() - start;
+  }
+  void ProcessMessages() override {
+    const Clock::time_point start = Clock::now();
+    if (lastEvents != Clock::time_point{}) longestGap = std::max(longestGap, start - lastEvents);
+    WindowSweepHost::ProcessMessages();
+    lastEvents = Clock::now();
+    events += lastEvents - start;
+    ++curves;
+  }
+
+  Clock::duration repaint{}, events{}, longestGap{};
+  Clock::time_point lastEvents{};
+  int curves = 0;
+};
+
+// What the user waits for: the click on Start until the last curve is shown.
+void BM_DefaultDrawingFromStartClick(benchmark::State& state) {
+  TControl_Panel& panel = Panel();
+  for (auto _ : state) {
+    panel.Start_Button->click();
+  }
+}
+BENCHMARK(BM_DefaultDrawingFromStartClick)->Unit(benchmark::kMillisecond);
+
+// The same drawing through the window's host, split into its parts (milliseconds per drawing).
+void BM_DefaultDrawingSplit(benchmark::State& state) {
+  TControl_Panel& panel = Panel();
+  Clock::duration total{}, repaint{}, events{}, longestGap{};
+  int curves = 0;
+  for (auto _ : state) {
+    TimedHost host(*panel.Draw3D);
+    const Clock::time_point start = Clock::now();
+    axo::Plocha(panel.Draw3D->Draw, panel.Fields(), host);
+    total += Clock::now() - start;
+    repaint += host.repaint;
+    events += host.events;
+    longestGap = std::max(longestGap, host.longestGap);
+    curves = host.curves;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["curves"] = curves;
+  state.counters["total_ms"] = Milliseconds(total) / n;
+  state.counters["repaint_ms"] = Milliseconds(repaint) / n;
+  state.counters["events_ms"] = Milliseconds(events) / n;
+  state.counters["sweep_ms"] = Milliseconds(total - repaint - events) / n;
+  // The longest time the interface waits for its events: one curve's sampling, drawing and repaint.
+  state.counters["max_gap_ms"] = Milliseconds(longestGap);
+}
+BENCHMARK(BM_DefaultDrawingSplit)->Unit(benchmark::kMillisecond);
+
+// One repaint of the whole picture.
+void BM_RepaintPicture(benchmark::State& state) {
+  TControl_Panel& panel = Panel();
+  for (auto _ : state) panel.Draw3D->Image->Repaint();
+}
+BENCHMARK(BM_RepaintPicture)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const QApplication application(argc, argv);
+  axo::platform::InitializeApplication();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
