@@ -41,13 +41,18 @@ bool ScanToken(std::string_view text, int position, double& value, unsigned char
 void CompilePostfix(std::string_view text, std::string& message, TPostfixProgram& program);
 
 // Runs a program for the current variable values. Returns at once when message holds a
-// compilation message; otherwise clears it and sets it when a check fails.
+// compilation message; otherwise clears it and sets it when a check fails. With "Chybný
+// výraz" for more than one value left it returns the top one; with any other message, 0.
+// Reads the program only and allocates nothing unless it sets a message.
 double EvaluatePostfix(const TPostfixProgram& program, std::string& message, const TVariableSlots& slots);
 
-// x to a whole power: one multiplication and one rounding to double per unit of |n|.
+// x to a whole power: one multiplication and one rounding to double per unit of |n|
+// (-2147483648 counts as 2^31 units). It stops early once the products repeat (0, |x| = 1,
+// a denormal that no longer changes), with the result the full loop would give.
 double IntPower(int32_t n, double x);
 
-// n! for 0 <= n <= 12 exactly as 32-bit arithmetic gives it; 1 for n <= 1.
+// n! in 32-bit arithmetic: exact for 0 <= n <= 12, 1 for n <= 1, wrapped modulo 2^32 beyond
+// 12 (FA forms the true factorial there instead).
 int32_t Factorial(int32_t n);
 
 }  // namespace axo
