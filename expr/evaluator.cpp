@@ -51,7 +51,7 @@ long double ArcsinExt(double x) {
 // the rest of the loop is decided by the parity of the steps left.
 double RepeatedProduct(uint32_t count, double x) {
   if (count == 0) return 1.0;
-  double older = 1.0;  // the product two steps back
+  double older = 1.0;            // the product two steps back
   double last = StoreDouble(x);  // 1 * x
   for (uint32_t k = 2; k <= count; ++k) {
     const double next = StoreDouble(static_cast<long double>(last) * x);
