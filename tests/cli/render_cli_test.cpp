@@ -288,8 +288,8 @@ TEST_F(RenderCliTest, PngHeader) {
   EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
   EXPECT_EQ(Be32(png, 16), static_cast<uint32_t>(kW));
   EXPECT_EQ(Be32(png, 20), static_cast<uint32_t>(kH));
-  EXPECT_EQ(png[24], 8);  // bits per channel
-  EXPECT_EQ(png[25], 2);  // RGB
+  EXPECT_EQ(png[24], 1);  // red on white: two palette entries
+  EXPECT_EQ(png[25], 3);  // palette
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{"pic.png"});
 }
 
