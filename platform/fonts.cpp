@@ -17,7 +17,9 @@ QFont MappedFont(const QStringList& families, int pixelHeight) {
 }  // namespace
 
 QFont SansSerifFont(int pixelHeight) {
-  return MappedFont({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}, pixelHeight);
+  return MappedFont({QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
+                     QStringLiteral("DejaVu Sans")},
+                    pixelHeight);
 }
 
 QFont SymbolFont(int pixelHeight) {

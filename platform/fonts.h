@@ -5,7 +5,8 @@
 
 namespace axo::platform {
 
-// "MS Sans Serif": Liberation Sans (Arial's metrics), else DejaVu Sans.
+// "MS Sans Serif": Liberation Sans Narrow, whose widths at the same height match the narrow
+// bitmap font that the controls' sizes were designed for; else DejaVu Sans Condensed.
 QFont SansSerifFont(int pixelHeight);
 // "Symbol": DejaVu Sans, which holds the Greek letters and mathematical signs.
 QFont SymbolFont(int pixelHeight);
