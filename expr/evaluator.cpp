@@ -80,6 +80,103 @@ int32_t Factorial(int32_t n) {
   return static_cast<int32_t>(product);
 }
 
+namespace {
+
+// The binary operators; a failed check sets message and yields 0.
+inline double Binary(unsigned char kind, long double a, double b, std::string& message) {
+  switch (kind) {
+    case '+':
+      return StoreDouble(a + b);
+    case '-':
+      return StoreDouble(a - b);
+    case '*':
+      return StoreDouble(a * b);
+    case '/':
+      if (std::fabs(static_cast<long double>(b)) < kTiny) {
+        message = kMsgDivisionByZero;
+        return 0.0;
+      }
+      return StoreDouble(a / b);
+    default:  // '^'
+      return Power(static_cast<double>(a), b, message);
+  }
+}
+
+// The unary minus and the functions; a failed check sets message and yields 0.
+inline double Function(unsigned char kind, double x, std::string& message) {
+  const long double xe = x;
+  const auto fail = [&](std::string_view text) {
+    message = text;
+    return 0.0;
+  };
+  switch (kind) {
+    case kCodeNegate:
+      return -x;
+    case kCodeSin:
+      return StoreDouble(SinExt(xe));
+    case kCodeCos:
+      return StoreDouble(CosExt(xe));
+    case kCodeExp:
+      return StoreDouble(std::exp(xe));
+    case kCodeLn:
+      if (xe <= kTiny) return fail(kMsgBadLogArgument);
+      return StoreDouble(std::log(xe));
+    case kCodeArctan:
+      return StoreDouble(std::atan(xe));
+    case kCodeTan: {
+      const long double c = CosExt(xe);
+      if (std::fabs(c) <= kTiny) return fail(kMsgUndefinedTangent);
+      return StoreDouble(SinExt(xe) / c);
+    }
+    case kCodeSqr:
+      return StoreDouble(xe * xe);
+    case kCodeSqrt:
+      if (xe < 0) return fail(kMsgNegativeRoot);
+      return StoreDouble(std::sqrt(xe));
+    case kCodeAbs:
+      return std::fabs(x);
+    case kCodeArcsin:
+      if (std::fabs(xe) < 1) return StoreDouble(ArcsinExt(x));
+      if (x == -1) return -std::bit_cast<double>(kHalfPiBits);
+      if (x == 1) return std::bit_cast<double>(kHalfPiBits);
+      return fail(kMsgBadArcsin);
+    case kCodeArccos:
+      if (std::fabs(xe) < 1) return StoreDouble(kHalfPiExt - ArcsinExt(x));
+      if (x == -1) return std::bit_cast<double>(kPiBits);
+      if (x == 1) return 0.0;
+      return fail(kMsgBadArccos);
+    default: {  // kCodeFa: a negative argument is refused before it is rounded
+      if (x < 0) return fail(kMsgBadFactorial);
+      const int32_t n = RoundInt32(xe);
+      if (static_cast<long double>(n) != xe) return fail(kMsgBadFactorial);
+      return FactorialValue(n);
+    }
+  }
+}
+
+const double* Slot(const TVariableSlots& slots, unsigned char kind) {
+  switch (kind) {
+    case 'K':
+      return slots.K;
+    case 'N':
+      return slots.N;
+    case 'R':
+      return slots.R;
+    case 'S':
+      return slots.S;
+    case 'T':
+      return slots.T;
+    case 'X':
+      return slots.X;
+    case 'Y':
+      return slots.Y;
+    default:
+      return slots.Z;
+  }
+}
+
+}  // namespace
+
 double EvaluatePostfix(const TPostfixProgram& program, std::string& message, const TVariableSlots& slots) {
   if (message == kMsgBadExpression || message == kMsgBadNumber) return 0.0;
   message.clear();
@@ -87,150 +184,57 @@ double EvaluatePostfix(const TPostfixProgram& program, std::string& message, con
   // One push per cell at most, so 256 values always suffice.
   double stack[256];
   int top = 0;  // number of values on the stack
-  const auto fail = [&](std::string_view text) {
-    message = text;
+  const auto tooFewOperands = [&] {
+    message = kMsgEvalBadExpression;
     return 0.0;
+  };
+  const auto end = [&] {
+    if (top == 0) return tooFewOperands();
+    if (top > 1) message = kMsgEvalBadExpression;
+    return stack[top - 1];
   };
 
   for (const TPostfixCell& cell : program) {
     const unsigned char kind = cell.Kind;
-    if (kind == '%') break;
     switch (kind) {
+      case '%':
+        return end();
       case '$':
         stack[top++] = cell.Value;
-        continue;
+        break;
       case 'K':
-        stack[top++] = *slots.K;
-        continue;
       case 'N':
-        stack[top++] = *slots.N;
-        continue;
       case 'R':
-        stack[top++] = *slots.R;
-        continue;
       case 'S':
-        stack[top++] = *slots.S;
-        continue;
       case 'T':
-        stack[top++] = *slots.T;
-        continue;
       case 'X':
-        stack[top++] = *slots.X;
-        continue;
       case 'Y':
-        stack[top++] = *slots.Y;
-        continue;
       case 'Z':
-        stack[top++] = *slots.Z;
-        continue;
+        stack[top++] = *Slot(slots, kind);
+        break;
+      case '+':
+      case '-':
+      case '*':
+      case '/':
+      case '^':
+        if (top < 2) [[unlikely]]
+          return tooFewOperands();
+        --top;
+        stack[top - 1] = Binary(kind, stack[top - 1], stack[top], message);
+        if (!message.empty()) [[unlikely]]
+          return 0.0;
+        break;
       default:
+        if (kind < kCodeNegate || kind > kCodeFa) break;  // no compiled program holds another kind
+        if (top < 1) [[unlikely]]
+          return tooFewOperands();
+        stack[top - 1] = Function(kind, stack[top - 1], message);
+        if (!message.empty()) [[unlikely]]
+          return 0.0;
         break;
-    }
-
-    if (kind == '+' || kind == '-' || kind == '*' || kind == '/' || kind == '^') {
-      if (top < 2) [[unlikely]]
-        return fail(kMsgEvalBadExpression);
-      const double b = stack[--top];
-      const long double a = stack[top - 1];
-      double& result = stack[top - 1];
-      switch (kind) {
-        case '+':
-          result = StoreDouble(a + b);
-          break;
-        case '-':
-          result = StoreDouble(a - b);
-          break;
-        case '*':
-          result = StoreDouble(a * b);
-          break;
-        case '/':
-          if (std::fabs(static_cast<long double>(b)) < kTiny) return fail(kMsgDivisionByZero);
-          result = StoreDouble(a / b);
-          break;
-        default:
-          result = Power(static_cast<double>(a), b, message);
-          if (!message.empty()) return 0.0;
-          break;
-      }
-      continue;
-    }
-
-    if (kind < kCodeNegate || kind > kCodeFa) continue;  // no compiled program holds another kind
-    if (top < 1) [[unlikely]]
-      return fail(kMsgEvalBadExpression);
-    double& x = stack[top - 1];
-    const long double xe = x;
-    switch (kind) {
-      case kCodeNegate:
-        x = -x;
-        break;
-      case kCodeSin:
-        x = StoreDouble(SinExt(xe));
-        break;
-      case kCodeCos:
-        x = StoreDouble(CosExt(xe));
-        break;
-      case kCodeExp:
-        x = StoreDouble(std::exp(xe));
-        break;
-      case kCodeLn:
-        if (xe <= kTiny) return fail(kMsgBadLogArgument);
-        x = StoreDouble(std::log(xe));
-        break;
-      case kCodeArctan:
-        x = StoreDouble(std::atan(xe));
-        break;
-      case kCodeTan: {
-        const long double c = CosExt(xe);
-        if (std::fabs(c) <= kTiny) return fail(kMsgUndefinedTangent);
-        x = StoreDouble(SinExt(xe) / c);
-        break;
-      }
-      case kCodeSqr:
-        x = StoreDouble(xe * xe);
-        break;
-      case kCodeSqrt:
-        if (xe < 0) return fail(kMsgNegativeRoot);
-        x = StoreDouble(std::sqrt(xe));
-        break;
-      case kCodeAbs:
-        x = std::fabs(x);
-        break;
-      case kCodeArcsin:
-        if (std::fabs(xe) < 1) {
-          x = StoreDouble(ArcsinExt(x));
-        } else if (x == -1) {
-          x = -std::bit_cast<double>(kHalfPiBits);
-        } else if (x == 1) {
-          x = std::bit_cast<double>(kHalfPiBits);
-        } else {
-          return fail(kMsgBadArcsin);
-        }
-        break;
-      case kCodeArccos:
-        if (std::fabs(xe) < 1) {
-          x = StoreDouble(kHalfPiExt - ArcsinExt(x));
-        } else if (x == -1) {
-          x = std::bit_cast<double>(kPiBits);
-        } else if (x == 1) {
-          x = 0.0;
-        } else {
-          return fail(kMsgBadArccos);
-        }
-        break;
-      default: {  // kCodeFa
-        if (x < 0) return fail(kMsgBadFactorial);
-        const int32_t n = RoundInt32(xe);
-        if (static_cast<long double>(n) != xe) return fail(kMsgBadFactorial);
-        x = FactorialValue(n);
-        break;
-      }
     }
   }
-
-  if (top == 0) return fail(kMsgEvalBadExpression);
-  if (top > 1) message = kMsgEvalBadExpression;
-  return stack[top - 1];
+  return end();  // only a program that no compilation makes has no end marker
 }
 
 }  // namespace axo
