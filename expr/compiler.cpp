@@ -148,8 +148,7 @@ void CompilePostfix(std::string_view text, std::string& message, TPostfixProgram
       return;
     } else if (kind == 'P') {
       ok = b.Append(kNumber, std::bit_cast<double>(UINT64_C(0x400921FB54442D18)));
-    } else if (kind == 'K' || kind == 'N' || kind == 'R' || kind == 'S' || kind == 'T' || kind == 'X' ||
-               kind == 'Y' || kind == 'Z') {
+    } else if (kVariableLetters.find(static_cast<char>(kind)) != std::string_view::npos) {
       ok = b.Append(kind, 0.0);
     } else {
       ok = Shunt(b, kind);

@@ -18,46 +18,13 @@ bool IsDigit(char c) {
 }
 
 // The letters that occur in the keywords and the variable names; a word is a maximal run of them.
-bool IsWordLetter(char c) {
-  switch (c) {
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'E':
-    case 'F':
-    case 'I':
-    case 'K':
-    case 'L':
-    case 'N':
-    case 'O':
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-    case 'T':
-    case 'X':
-    case 'Y':
-    case 'Z':
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr std::string_view kWordLetters = "ABCEFIKLNOPQRSTXYZ";
 
+bool IsWordLetter(char c) {
+  return kWordLetters.find(c) != std::string_view::npos;
+}
 bool IsVariable(char c) {
-  switch (c) {
-    case 'K':
-    case 'N':
-    case 'R':
-    case 'S':
-    case 'T':
-    case 'X':
-    case 'Y':
-    case 'Z':
-      return true;
-    default:
-      return false;
-  }
+  return kVariableLetters.find(c) != std::string_view::npos;
 }
 
 bool IsOperator(char c) {

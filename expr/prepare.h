@@ -25,6 +25,9 @@ enum CodeByte : unsigned char {
   kCodeFa = 211,
 };
 
+// The single letters that name the formula variables.
+inline constexpr std::string_view kVariableLetters = "KNRSTXYZ";
+
 // Entries 1 to 13 take part in the keyword comparison; entry 14 ("PI") does not.
 extern const std::array<std::string_view, 14> KeywordTable;
 
