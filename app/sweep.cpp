@@ -1,5 +1,7 @@
 #include "app/sweep.h"
 
+#include <climits>
+
 #include "runtime/numbers.h"
 #include "runtime/parse_real.h"
 
@@ -34,46 +36,25 @@ double Advance(double value, double step) {
   return StoreDouble(static_cast<long double>(value) + step);
 }
 
-// One sweep. Outer and inner name the loop variables and limits in the shared view state,
-// which are read afresh at every test: a nested run may have changed them.
-struct SweepAxes {
-  int Sweep;
-  double TDraw3D::*OuterVar;
-  double TDraw3D::*OuterLow;
-  double TDraw3D::*OuterHigh;
-  double TDraw3D::*OuterStep;
-  double TDraw3D::*InnerVar;
-  double TDraw3D::*InnerLow;
-  double TDraw3D::*InnerHigh;
-  double TDraw3D::*InnerStep;
+// A parameter's loop variable, limits and step in the shared view state. The sweep reads
+// them afresh at every test: a nested run may have changed them.
+struct Axis {
+  double TDraw3D::*Var;
+  double TDraw3D::*Low;
+  double TDraw3D::*High;
+  double TDraw3D::*Step;
 };
 
-constexpr SweepAxes kFirstSweep{1,
-                                &TDraw3D::VarR,
-                                &TDraw3D::R1,
-                                &TDraw3D::R2,
-                                &TDraw3D::DR,
-                                &TDraw3D::VarS,
-                                &TDraw3D::S1,
-                                &TDraw3D::S2,
-                                &TDraw3D::DS};
-constexpr SweepAxes kSecondSweep{2,
-                                 &TDraw3D::VarS,
-                                 &TDraw3D::S1,
-                                 &TDraw3D::S2,
-                                 &TDraw3D::DS,
-                                 &TDraw3D::VarR,
-                                 &TDraw3D::R1,
-                                 &TDraw3D::R2,
-                                 &TDraw3D::DR};
+constexpr Axis kAxisR{&TDraw3D::VarR, &TDraw3D::R1, &TDraw3D::R2, &TDraw3D::DR};
+constexpr Axis kAxisS{&TDraw3D::VarS, &TDraw3D::S1, &TDraw3D::S2, &TDraw3D::DS};
 
 // Runs one sweep; returns Completed, EvalMessage or StoppedEndless.
-SweepOutcome RunSweep(Run& run, const SweepAxes& axes) {
+SweepOutcome RunSweep(Run& run, int sweep, const Axis& outer, const Axis& inner) {
   TDraw3D& draw = run.Draw;
   int curve = 0;
-  draw.*axes.OuterVar = draw.*axes.OuterLow;
+  draw.*outer.Var = draw.*outer.Low;
   do {
-    draw.*axes.InnerVar = draw.*axes.InnerLow;
+    draw.*inner.Var = draw.*inner.Low;
     int n = 0;
     // A step that no longer moves the inner parameter would need endless samples: the curve
     // ends when CurvePoints is full.
@@ -83,23 +64,25 @@ SweepOutcome RunSweep(Run& run, const SweepAxes& axes) {
         return SweepOutcome::EvalMessage;
       }
       const TPoint3D& p = draw.CurvePoints[n];
-      run.Host.SampleTaken({axes.Sweep, curve, n, draw.VarR, draw.VarS, p.X, p.Y, p.Z});
-      draw.*axes.InnerVar = Advance(draw.*axes.InnerVar, draw.*axes.InnerStep);
+      run.Host.SampleTaken({sweep, curve, n, draw.VarR, draw.VarS, p.X, p.Y, p.Z});
+      draw.*inner.Var = Advance(draw.*inner.Var, draw.*inner.Step);
       ++n;
-    } while (draw.*axes.InnerVar <= draw.*axes.InnerHigh && n < kMaxSamples);
+    } while (draw.*inner.Var <= draw.*inner.High && n < kMaxSamples);
     draw.DrawPolyline3D(draw.CurvePoints, static_cast<uint16_t>(n), draw.ColorR, draw.ColorG, draw.ColorB);
-    run.Host.CurveDrawn(axes.Sweep, curve);
-    ++curve;
-    const double before = draw.*axes.OuterVar;
-    const double after = Advance(before, draw.*axes.OuterStep);
-    draw.*axes.OuterVar = after;
+    run.Host.CurveDrawn(sweep, curve);
+    if (curve < INT_MAX) ++curve;  // an endless drawing may run for weeks
+    const double before = draw.*outer.Var;
+    const double after = Advance(before, draw.*outer.Step);
+    draw.*outer.Var = after;
     run.Host.RepaintImage();
     run.Host.ProcessMessages();
-    const bool stalled = after == before && draw.*axes.OuterVar == after;
-    if (stalled && draw.*axes.OuterVar <= draw.*axes.OuterHigh && !run.Host.ContinueEndless()) {
+    // The step left the outer parameter where it was, and no nested run moved it: the same
+    // curve would come again for ever.
+    const bool stalled = after == before && draw.*outer.Var == after;
+    if (stalled && draw.*outer.Var <= draw.*outer.High && !run.Host.ContinueEndless()) {
       return SweepOutcome::StoppedEndless;
     }
-  } while (draw.*axes.OuterVar <= draw.*axes.OuterHigh);
+  } while (draw.*outer.Var <= draw.*outer.High);
   return SweepOutcome::Completed;
 }
 
@@ -147,9 +130,9 @@ SweepOutcome Plocha(TDraw3D& draw, const FieldTexts& fields, SweepHost& host) {
     return SweepOutcome::CompileMessage;
   }
 
-  const SweepOutcome first = RunSweep(run, kFirstSweep);
+  const SweepOutcome first = RunSweep(run, 1, kAxisR, kAxisS);
   if (first != SweepOutcome::Completed) return first;
-  return RunSweep(run, kSecondSweep);
+  return RunSweep(run, 2, kAxisS, kAxisR);
 }
 
 }  // namespace axo

@@ -7,12 +7,15 @@
 #include <cstdlib>
 
 namespace axo::cli {
+
+#if !defined(__SANITIZE_ADDRESS__)
 namespace {
 
 // The stretch of the heap below its first huge page: taken and never touched.
 void* belowHugePages = nullptr;
 
 }  // namespace
+#endif
 
 void UseHugePagesForTheHeap() {
 #if !defined(__SANITIZE_ADDRESS__)
