@@ -103,19 +103,7 @@ void TControl_Panel::Exit() {
 
 FieldTexts TControl_Panel::Fields() const {
   FieldTexts fields;
-  fields.X1 = FieldText(EditX1);
-  fields.X2 = FieldText(EditX2);
-  fields.Y1 = FieldText(EditY1);
-  fields.Y2 = FieldText(EditY2);
-  fields.R1 = FieldText(EditR1);
-  fields.R2 = FieldText(EditR2);
-  fields.S1 = FieldText(EditS1);
-  fields.S2 = FieldText(EditS2);
-  fields.RovX = FieldText(EditRovX);
-  fields.RovY = FieldText(EditRovY);
-  fields.RovZ = FieldText(EditRovZ);
-  fields.Alfa = FieldText(EditAlfa);
-  fields.Beta = FieldText(EditBeta);
+  for (const FieldEdit& field : kFieldEdits) fields.*field.Text = FieldText(this->*field.Control);
   return fields;
 }
 

@@ -69,4 +69,20 @@ class TControl_Panel : public Form {
   int runningDrawings_ = 0;
 };
 
+// Which edit holds which field of a drawing.
+struct FieldEdit {
+  Edit* TControl_Panel::*Control;
+  std::string FieldTexts::*Text;
+};
+
+inline constexpr FieldEdit kFieldEdits[] = {
+    {&TControl_Panel::EditX1, &FieldTexts::X1},     {&TControl_Panel::EditX2, &FieldTexts::X2},
+    {&TControl_Panel::EditY1, &FieldTexts::Y1},     {&TControl_Panel::EditY2, &FieldTexts::Y2},
+    {&TControl_Panel::EditR1, &FieldTexts::R1},     {&TControl_Panel::EditR2, &FieldTexts::R2},
+    {&TControl_Panel::EditS1, &FieldTexts::S1},     {&TControl_Panel::EditS2, &FieldTexts::S2},
+    {&TControl_Panel::EditRovX, &FieldTexts::RovX}, {&TControl_Panel::EditRovY, &FieldTexts::RovY},
+    {&TControl_Panel::EditRovZ, &FieldTexts::RovZ}, {&TControl_Panel::EditAlfa, &FieldTexts::Alfa},
+    {&TControl_Panel::EditBeta, &FieldTexts::Beta},
+};
+
 }  // namespace axo::platform

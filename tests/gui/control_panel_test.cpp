@@ -205,12 +205,7 @@ TEST_F(ProgramTest, OverflowInAnEdgeFieldShowsTheRuntimeErrorBox) {
   FocusEdit(panel->EditX2);
   panel->EditX2->setText("1e400");
   PressKey(Qt::Key_Tab);
-  ASSERT_EQ(boxes.Seen().size(), 1u);
-  const BoxSeen& box = boxes.Seen()[0];
-  EXPECT_EQ(box.Title, "axosurf");
-  EXPECT_EQ(box.Text, "Floating point overflow.");
-  EXPECT_EQ(box.Icon, QMessageBox::Critical);
-  EXPECT_EQ(box.Buttons, QStringList{"OK"});
+  ExpectOneErrorBox(boxes.Seen(), "axosurf", "Floating point overflow.");
   EXPECT_EQ(panel->EditY2->text(), "4.2");
   EXPECT_EQ(view->Draw.WinX1, -7.0);  // stored before the fault
   EXPECT_TRUE(panel->isVisible());

@@ -9,20 +9,10 @@
 namespace axo::guitest {
 namespace {
 
-void SetFields(platform::TControl_Panel& panel, const FieldTexts& f) {
-  panel.EditX1->setText(QString::fromStdString(f.X1));
-  panel.EditX2->setText(QString::fromStdString(f.X2));
-  panel.EditY1->setText(QString::fromStdString(f.Y1));
-  panel.EditY2->setText(QString::fromStdString(f.Y2));
-  panel.EditR1->setText(QString::fromStdString(f.R1));
-  panel.EditR2->setText(QString::fromStdString(f.R2));
-  panel.EditS1->setText(QString::fromStdString(f.S1));
-  panel.EditS2->setText(QString::fromStdString(f.S2));
-  panel.EditRovX->setText(QString::fromStdString(f.RovX));
-  panel.EditRovY->setText(QString::fromStdString(f.RovY));
-  panel.EditRovZ->setText(QString::fromStdString(f.RovZ));
-  panel.EditAlfa->setText(QString::fromStdString(f.Alfa));
-  panel.EditBeta->setText(QString::fromStdString(f.Beta));
+void SetFields(platform::TControl_Panel& panel, const FieldTexts& fields) {
+  for (const platform::FieldEdit& field : platform::kFieldEdits) {
+    (panel.*field.Control)->setText(QString::fromStdString(fields.*field.Text));
+  }
 }
 
 FieldTexts With(void (*change)(FieldTexts&)) {
@@ -95,6 +85,17 @@ TEST_F(ProgramTest, RastersLastRowAndColumnAreNeverShown) {
   EXPECT_EQ(green, 0);
 }
 
+TEST_F(ProgramTest, StartShowsAHiddenViewAndLeavesAMinimisedOneMinimised) {
+  view->hide();
+  ClickStart();
+  EXPECT_TRUE(view->isVisible());
+
+  view->showMinimized();
+  ClickStart();
+  EXPECT_TRUE(view->isMinimized());
+  EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(FieldTexts{})), "");
+}
+
 // A drawing that ends with a message of the expression language.
 struct MessageCase {
   const char* Name;
@@ -123,13 +124,9 @@ TEST_P(MessageTest, BoxShowsTheMessageAndTheRunEnds) {
   const int before = repaints->Count();
   BoxCloser boxes(repaints.get());
   ClickStart();
-  ASSERT_EQ(boxes.Seen().size(), 1u);
-  const BoxSeen& box = boxes.Seen()[0];
-  EXPECT_EQ(box.Title, "Error");
-  EXPECT_EQ(box.Text, QString::fromUtf8(c.Message));
-  EXPECT_EQ(box.Icon, QMessageBox::Critical);
-  EXPECT_EQ(box.Buttons, QStringList{"OK"});
-  EXPECT_EQ(box.RepaintsBefore - before, c.CurvesShown);
+  ExpectOneErrorBox(boxes.Seen(), "Error", QString::fromUtf8(c.Message));
+  ASSERT_FALSE(boxes.Seen().empty());
+  EXPECT_EQ(boxes.Seen()[0].RepaintsBefore - before, c.CurvesShown);
   EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(c.Fields)), "");
   EXPECT_EQ(panel->RunningDrawings(), 0);
 }
@@ -145,13 +142,9 @@ TEST_F(ProgramTest, EqualWindowEdgesShowTheRuntimeErrorBoxOnAWhitePicture) {
   const int before = repaints->Count();
   BoxCloser boxes(repaints.get());
   ClickStart();
-  ASSERT_EQ(boxes.Seen().size(), 1u);
-  const BoxSeen& box = boxes.Seen()[0];
-  EXPECT_EQ(box.Title, "axosurf");
-  EXPECT_EQ(box.Text, "Floating point division by zero.");
-  EXPECT_EQ(box.Icon, QMessageBox::Critical);
-  EXPECT_EQ(box.Buttons, QStringList{"OK"});
-  EXPECT_EQ(box.RepaintsBefore, before);
+  ExpectOneErrorBox(boxes.Seen(), "axosurf", "Floating point division by zero.");
+  ASSERT_FALSE(boxes.Seen().empty());
+  EXPECT_EQ(boxes.Seen()[0].RepaintsBefore, before);
   EXPECT_EQ(InkedPixels(view->Draw), 0);
   EXPECT_EQ(panel->RunningDrawings(), 0);
 }

@@ -10,6 +10,14 @@
 
 namespace axo::guitest {
 
+void ExpectOneErrorBox(const std::vector<BoxSeen>& seen, const QString& title, const QString& text) {
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Title, title);
+  EXPECT_EQ(seen[0].Text, text);
+  EXPECT_EQ(seen[0].Icon, QMessageBox::Critical);
+  EXPECT_EQ(seen[0].Buttons, QStringList{"OK"});
+}
+
 RepaintCounter::RepaintCounter(QWidget* image) {
   image->installEventFilter(this);
 }

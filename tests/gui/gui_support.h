@@ -29,6 +29,10 @@ struct BoxSeen {
   int RepaintsBefore = 0;  // picture repaints counted when the box was open
 };
 
+// Checks that exactly one box was shown and that it was an error box with this title and text
+// and one OK button.
+void ExpectOneErrorBox(const std::vector<BoxSeen>& seen, const QString& title, const QString& text);
+
 // Counts the paint events of the view window's picture, one per curve during a drawing.
 class RepaintCounter : public QObject {
  public:

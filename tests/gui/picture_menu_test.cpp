@@ -121,6 +121,7 @@ TEST_F(PictureMenuTest, SaveErrorIsShownInABox) {
   ASSERT_EQ(boxes.Seen().size(), 1u);
   EXPECT_EQ(boxes.Seen()[0].Title, "Save picture");
   EXPECT_EQ(boxes.Seen()[0].Icon, QMessageBox::Critical);
+  EXPECT_EQ(boxes.Seen()[0].Buttons, QStringList{"OK"});
   EXPECT_TRUE(boxes.Seen()[0].Text.contains(path)) << boxes.Seen()[0].Text.toStdString();
 }
 
