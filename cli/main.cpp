@@ -9,7 +9,6 @@
 #include "app/picture_file.h"
 #include "app/set_y2.h"
 #include "app/sweep.h"
-#include "cli/huge_heap.h"
 #include "cli/options.h"
 #include "cli/render_host.h"
 #include "runtime/fp_fault.h"
@@ -120,7 +119,6 @@ int Render(const RenderOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  UseHugePagesForTheHeap();
   const ParseResult parsed = ParseOptions(argc, argv);
   if (!parsed.Error.empty()) {
     std::fprintf(stderr, "axosurf-render: %s\nTry 'axosurf-render --help'.\n", parsed.Error.c_str());
