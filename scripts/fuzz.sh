@@ -12,7 +12,7 @@ targets=("$@")
 bash scripts/install-deps.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DAXOSURF_FUZZ=ON -DAXOSURF_GUI=OFF -DAXOSURF_TESTS=OFF -DAXOSURF_BENCH=OFF >/dev/null
-cmake --build build-fuzz
+cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
