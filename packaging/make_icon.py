@@ -16,8 +16,8 @@ def project(p):
     x, y, z = p
     u = -x * math.sin(ALFA) + y * math.cos(ALFA)
     v = -(x * math.cos(ALFA) + y * math.sin(ALFA)) * math.sin(BETA) + z * math.cos(BETA)
-    # Plane window -7..7 across the icon, centred.
-    return SIZE / 2 + u * SIZE / 14, SIZE / 2 - v * SIZE / 14
+    # Plane window -6.8..6.8 across the icon, centred a little low.
+    return SIZE / 2 + u * SIZE / 13.6, SIZE / 2 + 4 - v * SIZE / 13.6
 
 
 def polyline(points):
