@@ -39,12 +39,10 @@ std::string CannotWrite(const std::string& what, const std::string& path, int er
 
 // Closes the points file; false when anything written to it was lost.
 bool ClosePoints(std::FILE* file, int& error) {
-  errno = 0;
   const bool failed = std::ferror(file) != 0;
-  error = errno;
   errno = 0;
   const bool closeFailed = std::fclose(file) != 0;
-  if (closeFailed) error = errno;
+  error = errno;
   return !failed && !closeFailed;
 }
 
