@@ -201,11 +201,11 @@ TEST_F(ProgramTest, UpperEdgeFollowsTheResizedViewWindow) {
 }
 
 TEST_F(ProgramTest, OverflowInAnEdgeFieldShowsTheRuntimeErrorBox) {
-  BoxCloser boxes;
+  boxesExpected = true;
   FocusEdit(panel->EditX2);
   panel->EditX2->setText("1e400");
   PressKey(Qt::Key_Tab);
-  ExpectOneErrorBox(boxes.Seen(), "axosurf", "Floating point overflow.");
+  ExpectOneErrorBox(boxes->Seen(), "axosurf", "Floating point overflow.");
   EXPECT_EQ(panel->EditY2->text(), "4.2");
   EXPECT_EQ(view->Draw.WinX1, -7.0);  // stored before the fault
   EXPECT_TRUE(panel->isVisible());

@@ -122,11 +122,11 @@ TEST_P(MessageTest, BoxShowsTheMessageAndTheRunEnds) {
   SetFields(*panel, c.Fields);
   QCoreApplication::processEvents();
   const int before = repaints->Count();
-  BoxCloser boxes(repaints.get());
+  boxesExpected = true;
   ClickStart();
-  ExpectOneErrorBox(boxes.Seen(), "Error", QString::fromUtf8(c.Message));
-  ASSERT_FALSE(boxes.Seen().empty());
-  EXPECT_EQ(boxes.Seen()[0].RepaintsBefore - before, c.CurvesShown);
+  ExpectOneErrorBox(boxes->Seen(), "Error", QString::fromUtf8(c.Message));
+  ASSERT_FALSE(boxes->Seen().empty());
+  EXPECT_EQ(boxes->Seen()[0].RepaintsBefore - before, c.CurvesShown);
   EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(c.Fields)), "");
   EXPECT_EQ(panel->RunningDrawings(), 0);
 }
@@ -140,11 +140,11 @@ TEST_F(ProgramTest, EqualWindowEdgesShowTheRuntimeErrorBoxOnAWhitePicture) {
   panel->EditX2->setText("-7");
   QCoreApplication::processEvents();
   const int before = repaints->Count();
-  BoxCloser boxes(repaints.get());
+  boxesExpected = true;
   ClickStart();
-  ExpectOneErrorBox(boxes.Seen(), "axosurf", "Floating point division by zero.");
-  ASSERT_FALSE(boxes.Seen().empty());
-  EXPECT_EQ(boxes.Seen()[0].RepaintsBefore, before);
+  ExpectOneErrorBox(boxes->Seen(), "axosurf", "Floating point division by zero.");
+  ASSERT_FALSE(boxes->Seen().empty());
+  EXPECT_EQ(boxes->Seen()[0].RepaintsBefore, before);
   EXPECT_EQ(InkedPixels(view->Draw), 0);
   EXPECT_EQ(panel->RunningDrawings(), 0);
 }

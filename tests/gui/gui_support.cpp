@@ -67,9 +67,14 @@ void ProgramTest::SetUp() {
   panel->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
   repaints = std::make_unique<RepaintCounter>(view->Image);
+  boxes = std::make_unique<BoxCloser>(repaints.get());
 }
 
 void ProgramTest::TearDown() {
+  if (!boxesExpected && !boxes->Seen().empty()) {
+    ADD_FAILURE() << "unexpected box: " << boxes->Seen()[0].Text.toStdString();
+  }
+  boxes.reset();
   repaints.reset();
   panel.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

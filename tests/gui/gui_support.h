@@ -89,6 +89,9 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<platform::TControl_Panel> panel;
   platform::ViewWindow* view = nullptr;
   std::unique_ptr<RepaintCounter> repaints;
+  // Closes every box, so that no test waits for a user; a test that expects boxes says so.
+  std::unique_ptr<BoxCloser> boxes;
+  bool boxesExpected = false;
 };
 
 // The sweep's host without a window: records messages and calls AfterCurve where the window's

@@ -111,18 +111,18 @@ INSTANTIATE_TEST_SUITE_P(PictureMenu, SavePictureTest, ::testing::Values("png", 
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_F(PictureMenuTest, SaveErrorIsShownInABox) {
-  BoxCloser boxes;
+  boxesExpected = true;
   Trigger("Save picture as…");
   QFileDialog* dialog = SaveDialog();
   ASSERT_NE(dialog, nullptr);
   const QString path = "/nonexistent-axosurf-folder/picture.png";
   emit dialog->fileSelected(path);
   dialog->reject();
-  ASSERT_EQ(boxes.Seen().size(), 1u);
-  EXPECT_EQ(boxes.Seen()[0].Title, "Save picture");
-  EXPECT_EQ(boxes.Seen()[0].Icon, QMessageBox::Critical);
-  EXPECT_EQ(boxes.Seen()[0].Buttons, QStringList{"OK"});
-  EXPECT_TRUE(boxes.Seen()[0].Text.contains(path)) << boxes.Seen()[0].Text.toStdString();
+  ASSERT_EQ(boxes->Seen().size(), 1u);
+  EXPECT_EQ(boxes->Seen()[0].Title, "Save picture");
+  EXPECT_EQ(boxes->Seen()[0].Icon, QMessageBox::Critical);
+  EXPECT_EQ(boxes->Seen()[0].Buttons, QStringList{"OK"});
+  EXPECT_TRUE(boxes->Seen()[0].Text.contains(path)) << boxes->Seen()[0].Text.toStdString();
 }
 
 }  // namespace
