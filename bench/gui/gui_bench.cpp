@@ -84,7 +84,9 @@ void BM_DefaultDrawingSplit(benchmark::State& state) {
   state.counters["repaint_ms"] = Milliseconds(repaint) / n;
   state.counters["events_ms"] = Milliseconds(events) / n;
   state.counters["sweep_ms"] = Milliseconds(total - repaint - events) / n;
-  // The longest time the interface waits for its events: one curve's sampling, drawing and repaint.
+  // How long the interface waits for its events between curves: on average, and at the longest
+  // (on a busy machine the longest is mostly the scheduler's doing).
+  state.counters["mean_gap_ms"] = Milliseconds(total) / n / curves;
   state.counters["max_gap_ms"] = Milliseconds(longestGap);
 }
 BENCHMARK(BM_DefaultDrawingSplit)->Unit(benchmark::kMillisecond);
