@@ -40,7 +40,17 @@ inline int32_t RoundInt32(long double x) {
 
 // Sine and cosine in extended precision; an argument of magnitude 2^63 or more gives 0.
 inline constexpr long double kTrigLimit = 9223372036854775808.0L;  // 2^63
-inline long double SinExt(long double x) { return std::fabs(x) >= kTrigLimit ? 0.0L : std::sin(x); }
-inline long double CosExt(long double x) { return std::fabs(x) >= kTrigLimit ? 0.0L : std::cos(x); }
+
+struct SinCosPair {
+  long double Sin;
+  long double Cos;
+};
+// Both values of one argument, bit for bit those of sinl and cosl. A drawing asks for the
+// sine and cosine of the same few parameter values again and again (a curve keeps one
+// parameter fixed), so the last results are kept in a small cache per thread.
+SinCosPair SinCosExt(long double x);
+
+inline long double SinExt(long double x) { return std::fabs(x) >= kTrigLimit ? 0.0L : SinCosExt(x).Sin; }
+inline long double CosExt(long double x) { return std::fabs(x) >= kTrigLimit ? 0.0L : SinCosExt(x).Cos; }
 
 }  // namespace axo
