@@ -199,6 +199,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {1, 50},
                   {},
                   ""},
+        // A step too small for a double becomes 0: the inner loop is capped, the outer one stalls.
+        CountCase{"OuterStepUnderflowsToZero",
+                  [](FieldTexts& f) { f.R1 = "0", f.R2 = "1e-322"; },
+                  SweepOutcome::StoppedEndless,
+                  {1, 50},
+                  {},
+                  ""},
+        CountCase{"InnerStepUnderflowsToZero",
+                  [](FieldTexts& f) { f.S1 = "0", f.S2 = "1e-322"; },
+                  SweepOutcome::StoppedEndless,
+                  {50, 801},
+                  {1, 50},
+                  ""},
+        // A window of the whole double range still draws every curve (all near the centre).
+        CountCase{"WindowOfTheWholeDoubleRange",
+                  [](FieldTexts& f) { f.X1 = "-1e308", f.X2 = "1e308", f.Y1 = "-1e308", f.Y2 = "1e308"; },
+                  SweepOutcome::Completed,
+                  {50, 50},
+                  {50, 50},
+                  ""},
         CountCase{"EndlessGoesOnWhileTheHostSaysSo",
                   [](FieldTexts& f) { f.R2 = "0"; },
                   SweepOutcome::StoppedEndless,
@@ -333,7 +353,77 @@ TEST_P(SweepReadFaultTest, KeepsTheFieldsReadBeforeTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, SweepReadFaultTest, testing::Values(0, 3, 7, 8, 9));
 
+// ---------------------------------------------------------------- extreme fields
+
+struct ExtremeCase {
+  const char* name;
+  std::function<void(FieldTexts&)> edit;
+  FpFaultKind kind;
+};
+std::ostream& operator<<(std::ostream& os, const ExtremeCase& c) {
+  return os << c.name;
+}
+
+class SweepExtremeTest : public testing::TestWithParam<ExtremeCase> {};
+
+// Fields at the ends of the double range fault cleanly before anything is drawn.
+TEST_P(SweepExtremeTest, FaultsBeforeDrawing) {
+  FieldTexts fields;
+  GetParam().edit(fields);
+  auto view = NewView();
+  RecordingHost host;
+  ExpectFault([&] { Plocha(*view, fields, host); }, GetParam().kind);
+  EXPECT_TRUE(host.samples.empty());
+  EXPECT_TRUE(AllWhite(*view));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, SweepExtremeTest,
+    testing::Values(
+        // sin and cos of an angle of 2^63 radians or more are 0, so the view direction has a zero part.
+        ExtremeCase{"HorizontalAngle1e300", [](FieldTexts& f) { f.Alfa = "1e300"; },
+                    FpFaultKind::DivisionByZero},
+        ExtremeCase{"VerticalAngle1e300", [](FieldTexts& f) { f.Beta = "1e300"; },
+                    FpFaultKind::DivisionByZero},
+        ExtremeCase{"ScaleBeyondTheRange", [](FieldTexts& f) { f.X1 = "0", f.X2 = "1e-308"; },
+                    FpFaultKind::Overflow},
+        ExtremeCase{"EdgesEqualAtTheTopOfTheRange", [](FieldTexts& f) { f.X1 = "1e308", f.X2 = "1e308"; },
+                    FpFaultKind::DivisionByZero}),
+    [](const testing::TestParamInfo<ExtremeCase>& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- nested Start
+
+// Sixteen Starts, each arriving during the first curve of the one before: the innermost
+// draws the whole picture; every outer run then finds both parameters past their limits,
+// ends its first sweep and draws its second sweep again over the same pixels.
+TEST(SweepTest, SixteenNestedStartsLeaveTheDefaultPicture) {
+  auto view = NewView();
+  std::vector<std::unique_ptr<RecordingHost>> hosts;
+  std::function<void()> nest = [&] {
+    if (hosts.size() == 16) return;
+    hosts.push_back(std::make_unique<RecordingHost>());
+    RecordingHost& host = *hosts.back();
+    bool started = false;
+    host.onProcess = [&] {
+      if (!started) {
+        started = true;
+        nest();
+      }
+    };
+    EXPECT_EQ(Plocha(*view, FieldTexts{}, host), SweepOutcome::Completed);
+  };
+  nest();
+  ASSERT_EQ(hosts.size(), 16u);
+  EXPECT_EQ(hosts.back()->curveSizes1.size(), 50u);
+  for (size_t k = 0; k + 1 < hosts.size(); ++k) {
+    EXPECT_EQ(hosts[k]->curveSizes1.size(), 1u);
+    EXPECT_EQ(hosts[k]->curveSizes2.size(), 50u);
+  }
+  auto expected = NewView();
+  RecordingHost quiet;
+  ASSERT_EQ(Plocha(*expected, FieldTexts{}, quiet), SweepOutcome::Completed);
+  EXPECT_TRUE(Pixels(*view) == Pixels(*expected));
+}
 
 // A second drawing, clearly different from the defaults: a cone on a wider window.
 FieldTexts ConeFields() {
