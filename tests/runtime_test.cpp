@@ -159,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{0.125, "0.13"},  // half up after the exact expansion
                     TextCase{0.015, "0.02"},  // 0.01499999... becomes 0.01500... at 17 places first
                     TextCase{0.995, "1.00"},  // likewise, with a carry into the integer part
+                    TextCase{0.105, "0.11"},
                     TextCase{9.995, "9.99"},  // 9.99499999999999922 stays below the half
                     TextCase{99.995, "100.00"}, TextCase{123.456, "123.46"}, TextCase{-0.001, "-0.00"},
                     TextCase{-0.0, "0.00"}, TextCase{0, "0.00"}, TextCase{999.999, "1000.00"},
