@@ -17,7 +17,8 @@ static_assert(std::numeric_limits<long double>::digits == 64, "long double must 
 // (including an infinite one) raises overflow; a NaN raises invalid operation.
 inline double StoreDouble(long double x) {
   const double d = static_cast<double>(x);
-  if (std::isfinite(d)) [[likely]] return d;
+  if (std::isfinite(d)) [[likely]]
+    return d;
   if (std::isnan(x)) RaiseFault(FpFaultKind::InvalidOperation);
   RaiseFault(FpFaultKind::Overflow);
 }
@@ -34,23 +35,18 @@ inline long double CheckedDivide(long double a, long double b) {
 // raises invalid operation. Never converts an out-of-range float to int.
 inline int32_t RoundInt32(long double x) {
   const long double r = std::rint(x);  // the default rounding mode: to nearest, ties to even
-  if (!(r >= -2147483648.0L && r <= 2147483647.0L)) [[unlikely]] RaiseFault(FpFaultKind::InvalidOperation);
+  if (!(r >= -2147483648.0L && r <= 2147483647.0L)) [[unlikely]]
+    RaiseFault(FpFaultKind::InvalidOperation);
   return static_cast<int32_t>(r);
 }
 
 // Sine and cosine in extended precision; an argument of magnitude 2^63 or more gives 0.
 inline constexpr long double kTrigLimit = 9223372036854775808.0L;  // 2^63
 
-struct SinCosPair {
-  long double Sin;
-  long double Cos;
-};
-// Both values of one argument, bit for bit those of sinl and cosl. A drawing asks for the
-// sine and cosine of the same few parameter values again and again (a curve keeps one
-// parameter fixed), so the last results are kept in a small cache per thread.
-SinCosPair SinCosExt(long double x);
-
-inline long double SinExt(long double x) { return std::fabs(x) >= kTrigLimit ? 0.0L : SinCosExt(x).Sin; }
-inline long double CosExt(long double x) { return std::fabs(x) >= kTrigLimit ? 0.0L : SinCosExt(x).Cos; }
+// Bit for bit sinl and cosl below that. A drawing asks for the sine and cosine of the same few
+// parameter values again and again (a curve keeps one parameter fixed), so recent results
+// are kept in a small cache per thread.
+long double SinExt(long double x);
+long double CosExt(long double x);
 
 }  // namespace axo

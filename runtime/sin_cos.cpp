@@ -1,10 +1,9 @@
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "runtime/numbers.h"
-
-extern "C" void sincosl(long double x, long double* sin, long double* cos);
 
 namespace axo {
 namespace {
@@ -25,30 +24,55 @@ ExtendedBits BitsOf(long double x) {
   return bits;
 }
 
+// One argument with whichever of its sine and cosine has been asked for.
 struct CacheEntry {
   ExtendedBits Key;
-  SinCosPair Value;
+  bool HasSin, HasCos;
+  long double Sin, Cos;
 };
 
-// Direct-mapped by a hash of the argument, so two parameters alternating (the fixed one of a
-// curve and the running one) rarely evict each other. Every entry starts as the exact
-// values at +0.
-constexpr int kCacheSlots = 8;
-thread_local CacheEntry cache[kCacheSlots] = {
-    {{0, 0}, {0.0L, 1.0L}}, {{0, 0}, {0.0L, 1.0L}}, {{0, 0}, {0.0L, 1.0L}}, {{0, 0}, {0.0L, 1.0L}},
-    {{0, 0}, {0.0L, 1.0L}}, {{0, 0}, {0.0L, 1.0L}}, {{0, 0}, {0.0L, 1.0L}}, {{0, 0}, {0.0L, 1.0L}},
-};
+// Direct-mapped by a hash of the argument. A drawing's curves run through the same few dozen
+// values of r and s in both sweeps, so with room for a thousand arguments nearly every call
+// after the first curves is a hit. Every entry starts as the exact values at +0.
+constexpr int kCacheBits = 10;
+constexpr CacheEntry kZeroEntry{{0, 0}, true, true, 0.0L, 1.0L};
+thread_local auto cache = [] {
+  std::array<CacheEntry, size_t{1} << kCacheBits> entries;
+  entries.fill(kZeroEntry);
+  return entries;
+}();
+
+CacheEntry& EntryFor(long double x) {
+  const ExtendedBits key = BitsOf(x);
+  const uint64_t hash = (key.Mantissa ^ (uint64_t{key.SignExponent} << 48)) * UINT64_C(0x9E3779B97F4A7C15);
+  CacheEntry& entry = cache[hash >> (64 - kCacheBits)];
+  if (!(entry.Key == key)) {
+    entry.Key = key;
+    entry.HasSin = entry.HasCos = false;
+  }
+  return entry;
+}
 
 }  // namespace
 
-SinCosPair SinCosExt(long double x) {
-  const ExtendedBits key = BitsOf(x);
-  const uint64_t hash = (key.Mantissa ^ (uint64_t{key.SignExponent} << 48)) * UINT64_C(0x9E3779B97F4A7C15);
-  CacheEntry& entry = cache[hash >> 61];
-  if (entry.Key == key) return entry.Value;
-  entry.Key = key;
-  sincosl(x, &entry.Value.Sin, &entry.Value.Cos);
-  return entry.Value;
+long double SinExt(long double x) {
+  if (std::fabs(x) >= kTrigLimit) return 0.0L;
+  CacheEntry& entry = EntryFor(x);
+  if (!entry.HasSin) {
+    entry.Sin = std::sin(x);
+    entry.HasSin = true;
+  }
+  return entry.Sin;
+}
+
+long double CosExt(long double x) {
+  if (std::fabs(x) >= kTrigLimit) return 0.0L;
+  CacheEntry& entry = EntryFor(x);
+  if (!entry.HasCos) {
+    entry.Cos = std::cos(x);
+    entry.HasCos = true;
+  }
+  return entry.Cos;
 }
 
 }  // namespace axo

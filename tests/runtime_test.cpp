@@ -118,17 +118,21 @@ TEST(RoundInt32, OutOfRangeIsInvalid) {
               FpFaultKind::InvalidOperation);
 }
 
-// The cached pair must be exactly sinl and cosl, however arguments repeat and collide.
+// The cached values must be exactly sinl and cosl, however arguments repeat and collide and
+// whichever of the two is asked for first.
 TEST(SinCos, CachedValuesAreThoseOfTheLibrary) {
   std::vector<long double> args = {0.0L, -0.0L, 1.0L, -1.0L, 0.1L, 3.141592653589793L, 1e18L, -7.5L};
   for (int k = 0; k < 200; ++k) args.push_back(k * 0.0628L - 3);
   for (int pass = 0; pass < 3; ++pass) {
     for (size_t k = 0; k < args.size(); ++k) {
       const long double x = args[(k * 37 + pass) % args.size()];
-      const SinCosPair pair = SinCosExt(x);
-      EXPECT_EQ(pair.Sin, std::sin(x));
-      EXPECT_EQ(pair.Cos, std::cos(x));
-      EXPECT_EQ(std::signbit(pair.Sin), std::signbit(std::sin(x)));
+      const long double sin = (k + pass) % 2 ? SinExt(x) : 0, cos = CosExt(x);
+      if ((k + pass) % 2) {
+        EXPECT_EQ(sin, std::sin(x));
+        EXPECT_EQ(std::signbit(sin), std::signbit(std::sin(x)));
+      }
+      EXPECT_EQ(cos, std::cos(x));
+      EXPECT_EQ(SinExt(x), std::sin(x));
     }
   }
 }
