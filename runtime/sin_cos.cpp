@@ -42,7 +42,11 @@ thread_local auto cache = [] {
   return entries;
 }();
 
-CacheEntry& EntryFor(long double x) {
+// The cached value of one of the two functions, computed on first demand. Arguments of
+// magnitude 2^63 or more give 0.
+template <bool CacheEntry::*Has, long double CacheEntry::*Value, typename F>
+long double Cached(long double x, F compute) {
+  if (std::fabs(x) >= kTrigLimit) return 0.0L;
   const ExtendedBits key = BitsOf(x);
   const uint64_t hash = (key.Mantissa ^ (uint64_t{key.SignExponent} << 48)) * UINT64_C(0x9E3779B97F4A7C15);
   CacheEntry& entry = cache[hash >> (64 - kCacheBits)];
@@ -50,29 +54,21 @@ CacheEntry& EntryFor(long double x) {
     entry.Key = key;
     entry.HasSin = entry.HasCos = false;
   }
-  return entry;
+  if (!(entry.*Has)) {
+    entry.*Value = compute(x);
+    entry.*Has = true;
+  }
+  return entry.*Value;
 }
 
 }  // namespace
 
 long double SinExt(long double x) {
-  if (std::fabs(x) >= kTrigLimit) return 0.0L;
-  CacheEntry& entry = EntryFor(x);
-  if (!entry.HasSin) {
-    entry.Sin = std::sin(x);
-    entry.HasSin = true;
-  }
-  return entry.Sin;
+  return Cached<&CacheEntry::HasSin, &CacheEntry::Sin>(x, [](long double v) { return std::sin(v); });
 }
 
 long double CosExt(long double x) {
-  if (std::fabs(x) >= kTrigLimit) return 0.0L;
-  CacheEntry& entry = EntryFor(x);
-  if (!entry.HasCos) {
-    entry.Cos = std::cos(x);
-    entry.HasCos = true;
-  }
-  return entry.Cos;
+  return Cached<&CacheEntry::HasCos, &CacheEntry::Cos>(x, [](long double v) { return std::cos(v); });
 }
 
 }  // namespace axo
