@@ -46,6 +46,17 @@ bool ClosePoints(std::FILE* file, int& error) {
   return !failed && !closeFailed;
 }
 
+// Flushes standard output; false, with a line on stderr, when what was printed is lost
+// (a full disk, a closed pipe).
+bool StdoutWritten() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+  const int error = errno;
+  std::fprintf(stderr, "axosurf-render: cannot write to standard output%s%s\n", error != 0 ? ": " : "",
+               error != 0 ? std::strerror(error) : "");
+  return false;
+}
+
 int Render(const RenderOptions& options) {
   TDraw3D draw;
   draw.InitImage(kWidth, kHeight);
@@ -109,6 +120,7 @@ int Render(const RenderOptions& options) {
   if (options.Summary) {
     std::printf("y2=%s\ndr=%.17g\nds=%.17g\ncurves=%d,%d\n", fields.Y2.c_str(), draw.DR, draw.DS,
                 host.Curves[0], host.Curves[1]);
+    if (!StdoutWritten()) return kExitCannotWrite;
   }
   if (!writeErrors.empty()) return kExitCannotWrite;
   return status;
@@ -124,11 +136,11 @@ int main(int argc, char** argv) {
   }
   if (parsed.Options.Help) {
     std::fputs(HelpText(), stdout);
-    return kExitComplete;
+    return StdoutWritten() ? kExitComplete : kExitCannotWrite;
   }
   if (parsed.Options.Version) {
     std::printf("axosurf-render %s\n", AXOSURF_VERSION);
-    return kExitComplete;
+    return StdoutWritten() ? kExitComplete : kExitCannotWrite;
   }
   return Render(parsed.Options);
 }

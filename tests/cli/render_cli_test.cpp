@@ -77,7 +77,8 @@ class RenderCliTest : public testing::Test {
   }
   ~RenderCliTest() override { fs::remove_all(base_); }
 
-  Result Run(const std::vector<std::string>& args) const {
+  // stdoutPath: where the renderer's standard output goes instead of a file read back.
+  Result Run(const std::vector<std::string>& args, const char* stdoutPath = nullptr) const {
     std::vector<std::string> all{AXOSURF_RENDER};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -86,7 +87,8 @@ class RenderCliTest : public testing::Test {
     const fs::path out = base_ / "stdout", err = base_ / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath != nullptr ? stdoutPath : out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
     pid_t pid = 0;
@@ -98,7 +100,8 @@ class RenderCliTest : public testing::Test {
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, ReadText(out), ReadText(err)};
+    return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, stdoutPath != nullptr ? "" : ReadText(out),
+            ReadText(err)};
   }
 
   // The names in the working directory, sorted.
@@ -269,6 +272,15 @@ TEST_F(RenderCliTest, HelpNamesEveryOptionAndStatus) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(Run({"-h"}).out, r.out);
+}
+
+// Standard output on a full device: the lost summary (or help) is an error, not a success.
+TEST_F(RenderCliTest, LostStandardOutputIsAnError) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--summary"}, {"--help"}}) {
+    const Result r = Run(args, "/dev/full");
+    EXPECT_EQ(r.status, 73);
+    EXPECT_NE(r.err.find("cannot write to standard output"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(RenderCliTest, Version) {
