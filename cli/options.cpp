@@ -143,7 +143,7 @@ Exit status:
   2   a floating-point fault (printed on stderr)
   3   the drawing would never end: the curve was drawn once, then the run stopped
   64  bad usage
-  73  a picture or points file could not be written
+  73  a picture or points file, or standard output, could not be written
 The picture and the points are written as far as the drawing got, except on 64 and 73.
 )";
 }
