@@ -12,6 +12,7 @@
 #include "expr/postfix.h"
 #include "expr/prepare.h"
 #include "runtime/fp_fault.h"
+#include "tests/fault_expect.h"
 
 namespace axo {
 namespace {
@@ -134,12 +135,7 @@ TEST(CompilePostfix, PiIsTheDoubleOfPi) {
 
 // Number tokens are stored as doubles: beyond the range is an overflow fault, below it 0.
 TEST_F(CompileFixture, NumberTokenBeyondTheDoubleRange) {
-  try {
-    Compile("1" + std::string(309, '0'));
-    ADD_FAILURE() << "no fault";
-  } catch (const FpFault& fault) {
-    EXPECT_EQ(fault.Kind(), FpFaultKind::Overflow);
-  }
+  ExpectFault([&] { Compile("1" + std::string(309, '0')); }, FpFaultKind::Overflow);
   ExpectUntouched();
   Compile("1" + std::string(308, '0'));
   EXPECT_EQ(message, "");
