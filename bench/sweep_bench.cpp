@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/picture_file.h"
-#include "app/sweep.h"
+#include "export/picture_file.h"
+#include "sweep/sweep.h"
 #include "view/draw3d.h"
 
 extern char** environ;

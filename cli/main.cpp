@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/picture_file.h"
-#include "app/set_y2.h"
-#include "app/sweep.h"
+#include "export/picture_file.h"
+#include "sweep/set_y2.h"
+#include "sweep/sweep.h"
 #include "cli/options.h"
 #include "cli/render_host.h"
 #include "runtime/fp_fault.h"

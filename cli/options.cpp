@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/picture_file.h"
+#include "export/picture_file.h"
 
 namespace axo::cli {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/sweep.h"
+#include "sweep/sweep.h"
 
 namespace axo::cli {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/sweep.h"
+#include "sweep/sweep.h"
 
 namespace axo::cli {
 

@@ -6,6 +6,7 @@
 #include "expr/postfix.h"
 #include "expr/prepare.h"
 #include "runtime/numbers.h"
+#include "runtime/sin_cos.h"
 
 namespace axo {
 namespace {

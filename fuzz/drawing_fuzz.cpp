@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/sweep.h"
+#include "sweep/sweep.h"
 #include "fuzz_common.h"
 #include "runtime/fp_fault.h"
 

@@ -8,7 +8,6 @@
 #include <exception>
 
 #include "platform/message_box.h"
-#include "runtime/fp_fault.h"
 
 namespace axo::platform {
 
@@ -17,6 +16,7 @@ namespace {
 QPointer<QWidget> mainForm;
 QEventLoop* runningLoop = nullptr;
 bool terminated = false;
+std::function<QString(const std::exception&)> handlerErrorText;
 
 }  // namespace
 
@@ -55,12 +55,13 @@ void Terminate() {
 void RunHandler(const std::function<void()>& handler) {
   try {
     handler();
-  } catch (const FpFault& fault) {
-    ShowApplicationError(QString::fromUtf8(fault.what()) + QLatin1Char('.'));
   } catch (const std::exception& error) {
-    // Not expected from any handler, but an exception must never reach Qt's event loop.
-    ShowApplicationError(QString::fromUtf8(error.what()));
+    ShowApplicationError(handlerErrorText ? handlerErrorText(error) : QString::fromUtf8(error.what()));
   }
+}
+
+void SetHandlerErrorText(std::function<QString(const std::exception&)> text) {
+  handlerErrorText = std::move(text);
 }
 
 void ShowApplicationError(const QString& text) {

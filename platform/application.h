@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 namespace axo::platform {
@@ -25,10 +26,13 @@ int RunEventLoop();
 // Asks the event loop to end once control is back in it; before it runs, it returns at once.
 void Terminate();
 
-// Every event handler is entered through here, so no exception crosses Qt's event loop: a
-// floating-point fault abandons the handler and is shown in the standard error box with "."
-// appended; the program keeps running.
+// Every event handler is entered through here, so no exception crosses Qt's event loop: an
+// exception abandons the handler and its text is shown in the standard error box; the
+// program keeps running.
 void RunHandler(const std::function<void()>& handler);
+
+// How RunHandler words an exception for the box; by default its what() as it stands.
+void SetHandlerErrorText(std::function<QString(const std::exception&)> text);
 
 // The standard error box: error icon, the application's title, the text, one OK button.
 void ShowApplicationError(const QString& text);

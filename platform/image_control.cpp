@@ -13,22 +13,22 @@ ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {
 }
 
 QImage ImageControl::Picture() const {
-  if (draw_ == nullptr || draw_->ImageWidth() <= 0 || draw_->ImageHeight() <= 0) return {};
-  return QImage(draw_->Bits(), draw_->ImageWidth(), draw_->ImageHeight(), draw_->BytesPerLine(),
-                QImage::Format_BGR888);
+  const RasterView raster = Raster();
+  if (raster.Bits == nullptr || raster.Width <= 0 || raster.Height <= 0) return {};
+  return QImage(raster.Bits, raster.Width, raster.Height, raster.BytesPerLine, QImage::Format_BGR888);
 }
 
-void ImageControl::Follow(int top, int bottom) {
-  const int width = draw_->ImageWidth();
+void ImageControl::ConvertChangedRows(const RasterView& raster, int top, int bottom) {
+  const int width = raster.Width;
   const size_t rowBytes = static_cast<size_t>(width) * 3;
-  if (shadow_.size() != QSize(width, draw_->ImageHeight())) {
-    shadow_ = QImage(width, draw_->ImageHeight(), QImage::Format_RGB32);
+  if (shadow_.size() != QSize(width, raster.Height)) {
+    shadow_ = QImage(width, raster.Height, QImage::Format_RGB32);
     // A source that no raster row can equal forces the first conversion of every row.
-    shadowSource_.assign(rowBytes * static_cast<size_t>(draw_->ImageHeight()), 0);
-    for (int y = 0; y < draw_->ImageHeight(); ++y) shadowSource_[y * rowBytes] = ~draw_->ScanLine(y)[0];
+    shadowSource_.assign(rowBytes * static_cast<size_t>(raster.Height), 0);
+    for (int y = 0; y < raster.Height; ++y) shadowSource_[y * rowBytes] = ~raster.ScanLine(y)[0];
   }
   for (int y = top; y < bottom; ++y) {
-    const uint8_t* source = draw_->ScanLine(y);
+    const uint8_t* source = raster.ScanLine(y);
     uint8_t* converted = shadowSource_.data() + static_cast<size_t>(y) * rowBytes;
     if (std::memcmp(source, converted, rowBytes) == 0) continue;
     std::memcpy(converted, source, rowBytes);
@@ -43,13 +43,14 @@ void ImageControl::Follow(int top, int bottom) {
 void ImageControl::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
-  if (draw_ == nullptr || draw_->ImageWidth() <= 0 || draw_->ImageHeight() <= 0) {
+  const RasterView raster = Raster();
+  if (raster.Bits == nullptr || raster.Width <= 0 || raster.Height <= 0) {
     painter.fillRect(area, palette().window());
     return;
   }
-  const QRect inside = area & QRect(0, 0, draw_->ImageWidth(), draw_->ImageHeight());
+  const QRect inside = area & QRect(0, 0, raster.Width, raster.Height);
   if (inside.isEmpty()) return;
-  Follow(inside.top(), inside.bottom() + 1);
+  ConvertChangedRows(raster, inside.top(), inside.bottom() + 1);
   painter.drawImage(inside.topLeft(), shadow_, inside);
 }
 

@@ -14,6 +14,8 @@ const char* FpFault::what() const noexcept {
   return "Invalid floating point operation";
 }
 
-void RaiseFault(FpFaultKind kind) { throw FpFault(kind); }
+void RaiseFault(FpFaultKind kind) {
+  throw FpFault(kind);
+}
 
 }  // namespace axo

@@ -1,5 +1,5 @@
 // Extended-precision arithmetic helpers shared by every part of the core: the checked
-// store to double, checked division, rounding to int32 and the sine/cosine rules.
+// store to double, checked division and rounding to int32.
 #pragma once
 
 #include <cmath>
@@ -39,14 +39,5 @@ inline int32_t RoundInt32(long double x) {
     RaiseFault(FpFaultKind::InvalidOperation);
   return static_cast<int32_t>(r);
 }
-
-// Sine and cosine in extended precision; an argument of magnitude 2^63 or more gives 0.
-inline constexpr long double kTrigLimit = 9223372036854775808.0L;  // 2^63
-
-// Bit for bit sinl and cosl below that. A drawing asks for the sine and cosine of the same few
-// parameter values again and again (a curve keeps one parameter fixed), so recent results
-// are kept in a small cache per thread.
-long double SinExt(long double x);
-long double CosExt(long double x);
 
 }  // namespace axo

@@ -1,8 +1,9 @@
 #include "runtime/parse_real.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 #include "runtime/numbers.h"
@@ -10,7 +11,9 @@
 namespace axo {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The process locale may use a decimal comma (Qt sets it from the environment), so the
 // conversion always runs in the "C" locale.
@@ -20,7 +23,9 @@ locale_t CLocale() {
 }
 
 // Correctly rounded to the extended format; ERANGE results (infinity or a tiny value) are kept.
-long double ToExtended(const std::string& text) { return strtold_l(text.c_str(), nullptr, CLocale()); }
+long double ToExtended(const std::string& text) {
+  return strtold_l(text.c_str(), nullptr, CLocale());
+}
 
 }  // namespace
 
@@ -60,6 +65,8 @@ ParseRealResult ParseReal(std::string_view text) {
   return ParseRealResult{ToExtended(std::string(text.substr(numberStart))), 0};
 }
 
-double FieldValue(std::string_view text) { return StoreDouble(ParseReal(text).Value); }
+double FieldValue(std::string_view text) {
+  return StoreDouble(ParseReal(text).Value);
+}
 
 }  // namespace axo

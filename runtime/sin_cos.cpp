@@ -1,3 +1,5 @@
+#include "runtime/sin_cos.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>

@@ -9,9 +9,10 @@
 
 #include "runtime/decimal_text.h"
 #include "runtime/fp_fault.h"
-#include "tests/fault_expect.h"
 #include "runtime/numbers.h"
 #include "runtime/parse_real.h"
+#include "runtime/sin_cos.h"
+#include "tests/fault_expect.h"
 
 namespace axo {
 namespace {

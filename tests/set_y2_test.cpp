@@ -1,4 +1,4 @@
-#include "app/set_y2.h"
+#include "sweep/set_y2.h"
 
 #include <gtest/gtest.h>
 

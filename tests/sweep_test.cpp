@@ -1,4 +1,4 @@
-#include "app/sweep.h"
+#include "sweep/sweep.h"
 
 #include <gtest/gtest.h>
 

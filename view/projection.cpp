@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "runtime/numbers.h"
+#include "runtime/sin_cos.h"
 #include "view/draw3d.h"
 
 namespace axo {

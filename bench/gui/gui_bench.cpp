@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "desktop/control_panel.h"
+#include "desktop/window_sweep_host.h"
 #include "platform/application.h"
-#include "platform/control_panel.h"
-#include "platform/window_sweep_host.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using axo::platform::TControl_Panel;
+using axo::desktop::TControl_Panel;
 
 TControl_Panel& Panel() {
   static const auto panel = [] {
@@ -31,7 +31,7 @@ double Milliseconds(Clock::duration d) {
 }
 
 // The window's host, timing what it does between curves.
-class TimedHost : public axo::platform::WindowSweepHost {
+class TimedHost : public axo::desktop::WindowSweepHost {
  public:
   using WindowSweepHost::WindowSweepHost;
 

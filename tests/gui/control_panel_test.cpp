@@ -10,7 +10,7 @@
 namespace axo::guitest {
 namespace {
 
-using platform::TControl_Panel;
+using desktop::TControl_Panel;
 
 TEST_F(ProgramTest, StartsWithBothWindowsAsDesigned) {
   EXPECT_TRUE(panel->isVisible());
@@ -34,7 +34,7 @@ TEST_F(ProgramTest, StartsWithBothWindowsAsDesigned) {
 
 // The view window's design-time caption comes first, then the run-time one.
 TEST(ViewWindowDesign, CaptionBeforeStartUpRenamesIt) {
-  platform::ViewWindow window;
+  desktop::ViewWindow window;
   EXPECT_EQ(window.windowTitle(), "3-D View Window ");
   EXPECT_EQ(window.Image->geometry(), window.Panel->rect().adjusted(1, 1, -1, -1));
 }

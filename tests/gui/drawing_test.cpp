@@ -9,8 +9,8 @@
 namespace axo::guitest {
 namespace {
 
-void SetFields(platform::TControl_Panel& panel, const FieldTexts& fields) {
-  for (const platform::FieldEdit& field : platform::kFieldEdits) {
+void SetFields(desktop::TControl_Panel& panel, const FieldTexts& fields) {
+  for (const desktop::FieldEdit& field : desktop::kFieldEdits) {
     (panel.*field.Control)->setText(QString::fromStdString(fields.*field.Text));
   }
 }
@@ -233,8 +233,8 @@ TEST_F(ProgramTest, AtMostSixteenDrawingsNest) {
     return true;
   });
   ClickStart();
-  EXPECT_EQ(deepest, platform::kMaxNestedDrawings);
-  EXPECT_EQ(ignored, kClicks - (platform::kMaxNestedDrawings - 1));
+  EXPECT_EQ(deepest, desktop::kMaxNestedDrawings);
+  EXPECT_EQ(ignored, kClicks - (desktop::kMaxNestedDrawings - 1));
   EXPECT_EQ(panel->RunningDrawings(), 0);
 }
 

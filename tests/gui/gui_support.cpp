@@ -62,7 +62,7 @@ void EveryCurve::Schedule() {
 }
 
 void ProgramTest::SetUp() {
-  panel = platform::CreateForm<platform::TControl_Panel>(true);
+  panel = platform::CreateForm<desktop::TControl_Panel>(true);
   view = panel->Draw3D.get();
   panel->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
@@ -127,7 +127,7 @@ std::string RasterDifference(const TDraw3D& actual, const TDraw3D& expected) {
   return "";
 }
 
-QImage ShownPicture(platform::ViewWindow& view) {
+QImage ShownPicture(desktop::ViewWindow& view) {
   return view.grab(QRect(0, 0, view.Draw.ImageWidth(), view.Draw.ImageHeight())).toImage();
 }
 

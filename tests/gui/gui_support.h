@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/sweep.h"
-#include "platform/control_panel.h"
+#include "desktop/control_panel.h"
+#include "sweep/sweep.h"
 
 namespace axo::guitest {
 
@@ -86,8 +86,8 @@ class ProgramTest : public ::testing::Test {
   void FocusEdit(platform::Edit* edit);
   void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-  std::unique_ptr<platform::TControl_Panel> panel;
-  platform::ViewWindow* view = nullptr;
+  std::unique_ptr<desktop::TControl_Panel> panel;
+  desktop::ViewWindow* view = nullptr;
   std::unique_ptr<RepaintCounter> repaints;
   // Closes every box, so that no test waits for a user; a test that expects boxes says so.
   std::unique_ptr<BoxCloser> boxes;
@@ -116,7 +116,7 @@ TDraw3D CoreDrawing(const FieldTexts& fields, CoreHost* host = nullptr);
 std::string RasterDifference(const TDraw3D& actual, const TDraw3D& expected);
 
 // What the window shows of its picture: a grab of the client area, raster-sized.
-QImage ShownPicture(platform::ViewWindow& view);
+QImage ShownPicture(desktop::ViewWindow& view);
 
 // The number of pixels that are not white.
 int InkedPixels(const TDraw3D& draw);

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "app/sweep.h"
+#include "desktop/view_window.h"
 #include "platform/controls.h"
 #include "platform/form.h"
-#include "platform/view_window.h"
+#include "sweep/sweep.h"
 
-namespace axo::platform {
+namespace axo::desktop {
 
 // Drawings started by Start while others run nest inside them; a click beyond this is ignored.
 inline constexpr int kMaxNestedDrawings = 16;
@@ -85,4 +85,4 @@ inline constexpr FieldEdit kFieldEdits[] = {
     {&TControl_Panel::EditBeta, &FieldTexts::Beta},
 };
 
-}  // namespace axo::platform
+}  // namespace axo::desktop

@@ -1,9 +1,9 @@
-#include "platform/window_sweep_host.h"
+#include "desktop/window_sweep_host.h"
 
 #include "platform/application.h"
 #include "platform/message_box.h"
 
-namespace axo::platform {
+namespace axo::desktop {
 
 void WindowSweepHost::ShowView() {
   // A minimised window counts as visible and stays minimised.
@@ -22,4 +22,4 @@ void WindowSweepHost::ShowMessage(const std::string& message) {
   MessageDlg(QString::fromStdString(message));
 }
 
-}  // namespace axo::platform
+}  // namespace axo::desktop

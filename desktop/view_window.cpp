@@ -1,16 +1,16 @@
-#include "platform/view_window.h"
+#include "desktop/view_window.h"
 
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "app/picture_file.h"
+#include "export/picture_file.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
 
-namespace axo::platform {
+namespace axo::desktop {
 
 ViewWindow::ViewWindow()
     : Panel(new FramePanel(this)),
@@ -26,7 +26,9 @@ ViewWindow::ViewWindow()
   setPalette(white);
   setAutoFillBackground(true);
 
-  Image->SetPicture(&Draw);
+  Image->SetPicture([this] {
+    return RasterView{Draw.Bits(), Draw.ImageWidth(), Draw.ImageHeight(), Draw.BytesPerLine()};
+  });
   MemoryImage->hide();
   AlignControls();
 
@@ -92,4 +94,4 @@ void ViewWindow::AskSavePicture() {
   dialog->open();
 }
 
-}  // namespace axo::platform
+}  // namespace axo::desktop

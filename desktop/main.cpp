@@ -2,12 +2,12 @@
 // the view window is closed or Exit is clicked.
 #include <QApplication>
 
+#include "desktop/control_panel.h"
 #include "platform/application.h"
-#include "platform/control_panel.h"
 
 int main(int argc, char* argv[]) {
   const QApplication application(argc, argv);
   axo::platform::InitializeApplication();
-  const auto panel = axo::platform::CreateForm<axo::platform::TControl_Panel>(true);
+  const auto panel = axo::platform::CreateForm<axo::desktop::TControl_Panel>(true);
   return axo::platform::RunEventLoop();
 }

@@ -10,7 +10,10 @@
 #include "platform/image_control.h"
 #include "view/draw3d.h"
 
-namespace axo::platform {
+namespace axo::desktop {
+
+// The desktop program is built from the widget layer's forms and controls.
+using namespace axo::platform;
 
 class ViewWindow : public Form {
  public:
@@ -43,4 +46,4 @@ class ViewWindow : public Form {
   QMenu* pictureMenu_;
 };
 
-}  // namespace axo::platform
+}  // namespace axo::desktop

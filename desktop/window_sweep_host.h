@@ -2,10 +2,10 @@
 // picture and handles pending events once per curve, and shows messages in the modal box.
 #pragma once
 
-#include "app/sweep.h"
-#include "platform/view_window.h"
+#include "desktop/view_window.h"
+#include "sweep/sweep.h"
 
-namespace axo::platform {
+namespace axo::desktop {
 
 class WindowSweepHost : public SweepHost {
  public:
@@ -23,4 +23,4 @@ class WindowSweepHost : public SweepHost {
   ViewWindow& view_;
 };
 
-}  // namespace axo::platform
+}  // namespace axo::desktop

@@ -1,14 +1,14 @@
 // Makes docs/screenshot.png: the program after Start with the default fields, both windows at
 // their start-up places on a plain desktop, each under a simple title bar. Runs offscreen.
-//   cmake --build build --target axosurf_screenshot && build/platform/axosurf_screenshot docs/screenshot.png
+//   cmake --build build --target axosurf_screenshot && build/desktop/axosurf_screenshot docs/screenshot.png
 #include <QApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "desktop/control_panel.h"
 #include "platform/application.h"
-#include "platform/control_panel.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
   axo::platform::InitializeApplication();
-  const auto panel = axo::platform::CreateForm<axo::platform::TControl_Panel>(true);
+  const auto panel = axo::platform::CreateForm<axo::desktop::TControl_Panel>(true);
   panel->Start_Button->click();
   QCoreApplication::processEvents();
 

@@ -1,11 +1,12 @@
-#include "platform/control_panel.h"
+#include "desktop/control_panel.h"
 
-#include "app/set_y2.h"
+#include "desktop/window_sweep_host.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
-#include "platform/window_sweep_host.h"
+#include "runtime/fp_fault.h"
+#include "sweep/set_y2.h"
 
-namespace axo::platform {
+namespace axo::desktop {
 namespace {
 
 QString Text(const char* utf8) {
@@ -31,6 +32,12 @@ class DrawingCount {
 }  // namespace
 
 TControl_Panel::TControl_Panel() {
+  // A floating-point fault that ends a handler is shown as a sentence.
+  SetHandlerErrorText([](const std::exception& error) {
+    QString text = QString::fromUtf8(error.what());
+    if (dynamic_cast<const FpFault*>(&error) != nullptr) text += QLatin1Char('.');
+    return text;
+  });
   const QFont label = SansSerifFont(15);
   setFont(SansSerifFont(10));
   // Created in declaration order, which gives Qt's focus chain the designed tab order; static
@@ -114,4 +121,4 @@ void TControl_Panel::Plocha() {
   axo::Plocha(Draw3D->Draw, Fields(), host);
 }
 
-}  // namespace axo::platform
+}  // namespace axo::desktop

@@ -1,0 +1,14 @@
+// Sine and cosine in extended precision; an argument of magnitude 2^63 or more gives 0.
+#pragma once
+
+namespace axo {
+
+inline constexpr long double kTrigLimit = 9223372036854775808.0L;  // 2^63
+
+// Bit for bit sinl and cosl below that. A drawing asks for the sine and cosine of the same few
+// parameter values again and again (a curve keeps one parameter fixed), so recent results
+// are kept in a small cache per thread.
+long double SinExt(long double x);
+long double CosExt(long double x);
+
+}  // namespace axo
