@@ -3,24 +3,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "export/picture_file.h"
-#include "sweep/set_y2.h"
-#include "sweep/sweep.h"
 #include "cli/options.h"
 #include "cli/render_host.h"
+#include "export/atomic_file.h"
+#include "export/picture_file.h"
 #include "runtime/fp_fault.h"
+#include "sweep/set_y2.h"
+#include "sweep/sweep.h"
 
 namespace {
 
 using namespace axo;
 using namespace axo::cli;
-
-// The picture size of the view window.
-constexpr int32_t kWidth = 750;
-constexpr int32_t kHeight = 450;
 
 enum ExitStatus {
   kExitComplete = 0,
@@ -28,6 +27,7 @@ enum ExitStatus {
   kExitFault = 2,
   kExitEndless = 3,
   kExitUsage = 64,
+  kExitSoftware = 70,
   kExitCannotWrite = 73,
 };
 
@@ -35,15 +35,6 @@ std::string CannotWrite(const std::string& what, const std::string& path, int er
   std::string text = "axosurf-render: cannot write " + what + " \"" + path + "\"";
   if (error != 0) text += std::string(": ") + std::strerror(error);
   return text;
-}
-
-// Closes the points file; false when anything written to it was lost.
-bool ClosePoints(std::FILE* file, int& error) {
-  const bool failed = std::ferror(file) != 0;
-  errno = 0;
-  const bool closeFailed = std::fclose(file) != 0;
-  error = errno;
-  return !failed && !closeFailed;
 }
 
 // Flushes standard output; false, with a line on stderr, when what was printed is lost
@@ -57,78 +48,102 @@ bool StdoutWritten() {
   return false;
 }
 
-int Render(const RenderOptions& options) {
-  TDraw3D draw;
-  draw.InitImage(kWidth, kHeight);
-  draw.ClearImage(255, 255, 255);
-
-  std::vector<std::string> writeErrors;
-  std::FILE* points = nullptr;
-  if (options.PointsGiven) {
-    points = std::fopen(options.Points.c_str(), "wb");
-    if (points == nullptr) {
-      writeErrors.push_back(CannotWrite("points file", options.Points, errno));
-    } else {
-      std::setvbuf(points, nullptr, _IOFBF, 1 << 16);
-      std::fputs(kPointsHeader, points);
-    }
+// The points file, if one was asked for: its header is written at once, its rows by the
+// host, and it replaces an existing file only when it is complete.
+class PointsFile {
+ public:
+  explicit PointsFile(const RenderOptions& options) {
+    if (!options.PointsGiven) return;
+    file_.emplace(options.Points);
+    if (!file_->IsOpen()) return;
+    std::setvbuf(file_->Stream(), nullptr, _IOFBF, 1 << 16);
+    std::fputs(kPointsHeader, file_->Stream());
+  }
+  // Where the host writes the rows; null when there is no file.
+  std::FILE* Stream() const { return file_ ? file_->Stream() : nullptr; }
+  // "" when there is no file or it was written whole, otherwise the stderr line.
+  std::string Finish() {
+    if (!file_) return {};
+    if (!file_->IsOpen()) return CannotWrite("points file", file_->Path(), file_->OpenError());
+    const int error = file_->Commit();
+    return error == 0 ? std::string() : CannotWrite("points file", file_->Path(), error);
   }
 
-  FieldTexts fields = options.Fields;
-  RenderHost host(points);
-  int status = kExitComplete;
-  std::string problem;  // the stderr line of statuses 1, 2 and 3
-  try {
-    // Until the upper edge is derived it keeps the field's text.
-    if (!options.Y2Given) fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, kWidth, kHeight);
-    switch (Plocha(draw, fields, host)) {
-      case SweepOutcome::Completed:
-        break;
-      case SweepOutcome::CompileMessage:
-      case SweepOutcome::EvalMessage:
-        status = kExitMessage;
-        problem = host.Message;
-        break;
-      case SweepOutcome::StoppedEndless: {
-        status = kExitEndless;
-        const bool firstSweep = host.LastSweep == 1;
-        char value[32];
-        std::snprintf(value, sizeof value, "%.17g", firstSweep ? draw.VarR : draw.VarS);
-        problem = std::string("axosurf-render: the drawing would never end: adding the step leaves ") +
-                  (firstSweep ? "r" : "s") + " at " + value +
-                  ", within its limit; stopped after drawing that curve once";
-        break;
-      }
-    }
-  } catch (const FpFault& fault) {
-    status = kExitFault;
-    problem = std::string(fault.what()) + ".";
-  }
+ private:
+  std::optional<AtomicFile> file_;
+};
 
-  if (options.OutputGiven) {
-    if (std::string error = WritePictureFile(draw, options.Output); !error.empty()) {
-      writeErrors.push_back("axosurf-render: " + error);
-    }
-  }
-  if (points != nullptr) {
-    int error = 0;
-    if (!ClosePoints(points, error)) writeErrors.push_back(CannotWrite("points file", options.Points, error));
-  }
+// How a drawing ended: the exit status and the stderr line of statuses 1, 2 and 3.
+struct Outcome {
+  int Status = kExitComplete;
+  std::string Problem;
+};
 
-  if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
-  for (const std::string& error : writeErrors) std::fprintf(stderr, "%s\n", error.c_str());
-  if (options.Summary) {
-    std::printf("y2=%s\ndr=%.17g\nds=%.17g\ncurves=%d,%d\n", fields.Y2.c_str(), draw.DR, draw.DS,
-                host.Curves[0], host.Curves[1]);
-    if (!StdoutWritten()) return kExitCannotWrite;
-  }
-  if (!writeErrors.empty()) return kExitCannotWrite;
-  return status;
+// The line that explains why an endless drawing was stopped.
+std::string EndlessText(const TDraw3D& draw, const RenderHost& host) {
+  const bool firstSweep = host.LastSweep == 1;
+  char value[32];
+  std::snprintf(value, sizeof value, "%.17g", firstSweep ? draw.VarR : draw.VarS);
+  return std::string("axosurf-render: the drawing would never end: adding the step leaves ") +
+         (firstSweep ? "r" : "s") + " at " + value +
+         ", within its limit; stopped after drawing that curve once";
 }
 
-}  // namespace
+// Derives the upper edge when it was not given, then draws exactly as Start does.
+Outcome Draw(TDraw3D& draw, FieldTexts& fields, bool y2Given, RenderHost& host) {
+  try {
+    // Until the upper edge is derived it keeps the field's text.
+    if (!y2Given) fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, kViewImageWidth, kViewImageHeight);
+    switch (Plocha(draw, fields, host)) {
+      case SweepOutcome::Completed:
+        return {};
+      case SweepOutcome::CompileMessage:
+      case SweepOutcome::EvalMessage:
+        return {kExitMessage, host.Message};
+      case SweepOutcome::StoppedEndless:
+        return {kExitEndless, EndlessText(draw, host)};
+    }
+  } catch (const FpFault& fault) {
+    return {kExitFault, std::string(fault.what()) + "."};
+  }
+  return {};
+}
 
-int main(int argc, char** argv) {
+// Writes the picture if one was asked for; "" or the stderr line.
+std::string WritePicture(const TDraw3D& draw, const RenderOptions& options) {
+  if (!options.OutputGiven) return {};
+  const std::string error = WritePictureFile(draw, options.Output);
+  return error.empty() ? error : "axosurf-render: " + error;
+}
+
+// The summary on standard output; false when it was lost.
+bool PrintSummary(const TDraw3D& draw, const FieldTexts& fields, const RenderHost& host) {
+  std::printf("y2=%s\ndr=%.17g\nds=%.17g\ncurves=%d,%d\n", fields.Y2.c_str(), draw.DR, draw.DS,
+              host.Curves[0], host.Curves[1]);
+  return StdoutWritten();
+}
+
+int Render(const RenderOptions& options) {
+  TDraw3D draw;
+  draw.InitImage(kViewImageWidth, kViewImageHeight);
+  draw.ClearImage(255, 255, 255);
+  PointsFile points(options);
+  RenderHost host(points.Stream());
+  FieldTexts fields = options.Fields;
+
+  const Outcome outcome = Draw(draw, fields, options.Y2Given, host);
+
+  std::vector<std::string> writeErrors;
+  for (std::string error : {WritePicture(draw, options), points.Finish()}) {
+    if (!error.empty()) writeErrors.push_back(std::move(error));
+  }
+  if (!outcome.Problem.empty()) std::fprintf(stderr, "%s\n", outcome.Problem.c_str());
+  for (const std::string& error : writeErrors) std::fprintf(stderr, "%s\n", error.c_str());
+  if (options.Summary && !PrintSummary(draw, fields, host)) return kExitCannotWrite;
+  return writeErrors.empty() ? outcome.Status : kExitCannotWrite;
+}
+
+int Run(int argc, char** argv) {
   const ParseResult parsed = ParseOptions(argc, argv);
   if (!parsed.Error.empty()) {
     std::fprintf(stderr, "axosurf-render: %s\nTry 'axosurf-render --help'.\n", parsed.Error.c_str());
@@ -143,4 +158,16 @@ int main(int argc, char** argv) {
     return StdoutWritten() ? kExitComplete : kExitCannotWrite;
   }
   return Render(parsed.Options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Anything unforeseen (memory running out on a huge picture) ends with one clear line.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "axosurf-render: %s\n", error.what());
+    return kExitSoftware;
+  }
 }

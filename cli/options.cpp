@@ -143,8 +143,10 @@ Exit status:
   2   a floating-point fault (printed on stderr)
   3   the drawing would never end: the curve was drawn once, then the run stopped
   64  bad usage
+  70  an unforeseen failure, such as memory running out (printed on stderr)
   73  a picture or points file, or standard output, could not be written
-The picture and the points are written as far as the drawing got, except on 64 and 73.
+The picture and the points are written as far as the drawing got, except on 64, 70 and 73.
+A file is replaced only when it has been written whole.
 )";
 }
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "export/atomic_file.h"
+
 namespace axo {
 namespace {
 
@@ -222,22 +224,20 @@ std::string WritePictureFile(const TDraw3D& draw, const std::string& path) {
   IndexedPixels indexed;
   const bool paletted = *format == PictureFormat::Png && IndexPixels(draw, indexed);
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return FailureText(path, "cannot open", errno);
+  AtomicFile file(path);
+  if (!file.IsOpen()) return FailureText(path, "cannot open", file.OpenError());
   errno = 0;
   bool written;
   if (*format == PictureFormat::Png) {
-    written = EncodePng(draw, paletted ? &indexed : nullptr, file);
+    written = EncodePng(draw, paletted ? &indexed : nullptr, file.Stream());
   } else {
-    written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fwrite(bytes.data(), 1, bytes.size(), file.Stream()) == bytes.size();
   }
-  int error = errno;
-  if (!written || std::ferror(file) != 0) {
-    std::fclose(file);
-    return FailureText(path, "write failed", error);
+  const int error = errno;
+  if (!written) return FailureText(path, "write failed", error);
+  if (const int commitError = file.Commit(); commitError != 0) {
+    return FailureText(path, "write failed", commitError);
   }
-  errno = 0;
-  if (std::fclose(file) != 0) return FailureText(path, "write failed on close", errno);
   return {};
 }
 

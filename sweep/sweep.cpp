@@ -8,8 +8,6 @@
 namespace axo {
 namespace {
 
-constexpr int kMaxSamples = 801;  // the size of CurvePoints
-
 // The run's own data; the view state it works on is shared with any nested run.
 struct Run {
   Run(TDraw3D& draw, SweepHost& host) : Draw(draw), Host(host) {}
@@ -67,7 +65,7 @@ SweepOutcome RunSweep(Run& run, int sweep, const Axis& outer, const Axis& inner)
       run.Host.SampleTaken({sweep, curve, n, draw.VarR, draw.VarS, p.X, p.Y, p.Z});
       draw.*inner.Var = Advance(draw.*inner.Var, draw.*inner.Step);
       ++n;
-    } while (draw.*inner.Var <= draw.*inner.High && n < kMaxSamples);
+    } while (draw.*inner.Var <= draw.*inner.High && n < kMaxCurveSamples);
     draw.DrawPolyline3D(draw.CurvePoints, static_cast<uint16_t>(n), draw.ColorR, draw.ColorG, draw.ColorB);
     run.Host.CurveDrawn(sweep, curve);
     if (curve < INT_MAX) ++curve;  // an endless drawing may run for weeks

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "expr/postfix.h"
@@ -21,6 +22,13 @@ struct TPoint3D {
 };
 
 using TPointArray = std::array<TPoint3D, 801>;
+
+// The most samples a curve can hold.
+inline constexpr int kMaxCurveSamples = static_cast<int>(std::tuple_size_v<TPointArray>);
+
+// The picture of the view window as designed: every drawing without another size has it.
+inline constexpr int32_t kViewImageWidth = 750;
+inline constexpr int32_t kViewImageHeight = 450;
 
 struct TPixelPoint {
   int32_t X;  // column from the left
