@@ -1,5 +1,5 @@
 // The expression language against hand-written long double code and muparser, on the
-// default formulas and on a long one. Run: build/bench/axosurf_bench --benchmark_filter=Expr
+// default formulas, a long one and powers. Run: build/bench/axosurf_bench --benchmark_filter=Expr
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -129,6 +129,9 @@ BENCHMARK_CAPTURE(BM_ExprEvaluate, x_default, kFormulas[0]);
 BENCHMARK_CAPTURE(BM_ExprEvaluate, y_default, kFormulas[1]);
 BENCHMARK_CAPTURE(BM_ExprEvaluate, z_default, kFormulas[2]);
 BENCHMARK_CAPTURE(BM_ExprEvaluate, long_200_cells, LongFormula());
+// Powers: short ones pay the step count's set-up, a long one its step per product.
+BENCHMARK_CAPTURE(BM_ExprEvaluate, small_powers, "r^2+s^3-r^5");
+BENCHMARK_CAPTURE(BM_ExprEvaluate, power_of_a_million, "1.0000001^1000000+r");
 
 BENCHMARK_CAPTURE(BM_ExprCompile, x_default, kFormulas[0]);
 BENCHMARK_CAPTURE(BM_ExprCompile, y_default, kFormulas[1]);

@@ -5,6 +5,7 @@
 #include "expr/messages.h"
 #include "expr/postfix.h"
 #include "expr/prepare.h"
+#include "runtime/cancel.h"
 #include "runtime/numbers.h"
 #include "runtime/sin_cos.h"
 
@@ -46,15 +47,18 @@ long double ArcsinExt(double x) {
   return std::atan(xe / std::sqrt(1.0L - xe * xe));
 }
 
-// r multiplied by x, |n| times with a rounding to double after each step. The sequence of
+// x multiplied into 1, count times with a rounding to double after each step. The sequence of
 // products is a fixed function of the previous one, so once it repeats a value from two steps
 // back it alternates between its last two values for good (0, |x| = 1, a stuck denormal) and
-// the rest of the loop is decided by the parity of the steps left.
-double RepeatedProduct(uint32_t count, double x) {
+// the rest of the loop is decided by the parity of the steps left. step() runs before each
+// product after the first.
+template <typename Step>
+double RepeatedProduct(uint32_t count, double x, Step step) {
   if (count == 0) return 1.0;
   double older = 1.0;            // the product two steps back
   double last = StoreDouble(x);  // 1 * x
   for (uint32_t k = 2; k <= count; ++k) {
+    step();
     const double next = StoreDouble(static_cast<long double>(last) * x);
     if (std::bit_cast<uint64_t>(next) == std::bit_cast<uint64_t>(older)) {
       return (count - k) % 2 == 0 ? next : last;
@@ -65,12 +69,20 @@ double RepeatedProduct(uint32_t count, double x) {
   return last;
 }
 
+// Up to 2^31 products take seconds, so every product is a step towards the thread's next
+// cancellation point. A power that ends before that point takes its steps at once.
+double CountedProduct(uint32_t count, double x) {
+  if (count <= 1 || TakeStepsAtOnce(count - 1)) return RepeatedProduct(count, x, [] {});
+  StepCountdown countdown;
+  return RepeatedProduct(count, x, [&countdown] { countdown.Step(); });
+}
+
 }  // namespace
 
 double IntPower(int32_t n, double x) {
   // The magnitude of -2147483648 is taken as unsigned, so that power is the true one.
   const uint32_t count = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  const double r = RepeatedProduct(count, x);
+  const double r = CountedProduct(count, x);
   return n < 0 ? StoreDouble(CheckedDivide(1.0L, r)) : r;
 }
 

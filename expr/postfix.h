@@ -43,12 +43,15 @@ void CompilePostfix(std::string_view text, std::string& message, TPostfixProgram
 // Runs a program for the current variable values. Returns at once when message holds a
 // compilation message; otherwise clears it and sets it when a check fails. With "Chybný
 // výraz" for more than one value left it returns the top one; with any other message, 0.
-// Reads the program only and allocates nothing unless it sets a message.
+// Reads the program only and allocates nothing unless it sets a message. A long power may be
+// stopped at a cancellation point (see IntPower).
 double EvaluatePostfix(const TPostfixProgram& program, std::string& message, const TVariableSlots& slots);
 
 // x to a whole power: one multiplication and one rounding to double per unit of |n|
 // (-2147483648 counts as 2^31 units). It stops early once the products repeat (0, |x| = 1,
-// a denormal that no longer changes), with the result the full loop would give.
+// a denormal that no longer changes), with the result the full loop would give. Each
+// product is a step towards a cancellation point (runtime/cancel.h), where an interruption
+// may stop the power with Cancelled.
 double IntPower(int32_t n, double x);
 
 // n! in 32-bit arithmetic: exact for 0 <= n <= 12, 1 for n <= 1, wrapped modulo 2^32 beyond

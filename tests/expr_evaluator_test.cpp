@@ -11,6 +11,7 @@
 #include "expr/messages.h"
 #include "expr/postfix.h"
 #include "expr/prepare.h"
+#include "runtime/cancel.h"
 #include "runtime/fp_fault.h"
 #include "runtime/numbers.h"
 
@@ -314,38 +315,36 @@ TEST_F(EvalFixture, FullProgram) {
 
 // Any byte as a whole formula: a digit or a variable is a value, a lone operator or sign has
 // too few operands, everything else fails preparation.
-class OneByteFormula : public EvalFixture, public testing::WithParamInterface<int> {};
-
-TEST_P(OneByteFormula, ThroughTheWholePipeline) {
-  const char c = static_cast<char>(GetParam());
-  const std::string formula(1, c);
+TEST_F(EvalFixture, EveryOneByteFormulaThroughTheWholePipeline) {
   K = 11, N = 12, R = 13, S = 14, T = 15, X = 16, Y = 17, Z = 18;
-  const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  const std::string_view variables = "KNRSTXYZ";
-  const size_t variable = variables.find(upper);
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(testing::Message() << "byte " << byte);
+    const char c = static_cast<char>(byte);
+    const std::string formula(1, c);
+    const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    const size_t variable = kVariableLetters.find(upper);
 
-  std::string coded = std::string(kMsgBadExpression);
-  std::string_view message = kMsgBadExpression;
-  double value = 0;
-  if (c >= '0' && c <= '9') {
-    coded = formula, message = "", value = c - '0';
-  } else if (upper != 0 && variable != std::string_view::npos) {
-    coded = std::string(1, upper), message = "", value = 11 + static_cast<double>(variable);
-  } else if (c == '+') {
-    coded = "", message = kMsgEvalBadExpression;
-  } else if (c == '-') {
-    coded = std::string(1, static_cast<char>(kCodeNegate)), message = kMsgEvalBadExpression;
-  } else if (c == '*' || c == '/' || c == '^') {
-    coded = formula, message = kMsgEvalBadExpression;
+    std::string coded = std::string(kMsgBadExpression);
+    std::string_view message = kMsgBadExpression;
+    double value = 0;
+    if (c >= '0' && c <= '9') {
+      coded = formula, message = "", value = c - '0';
+    } else if (upper != 0 && variable != std::string_view::npos) {
+      coded = std::string(1, upper), message = "", value = 11 + static_cast<double>(variable);
+    } else if (c == '+') {
+      coded = "", message = kMsgEvalBadExpression;
+    } else if (c == '-') {
+      coded = std::string(1, static_cast<char>(kCodeNegate)), message = kMsgEvalBadExpression;
+    } else if (c == '*' || c == '/' || c == '^') {
+      coded = formula, message = kMsgEvalBadExpression;
+    }
+    EXPECT_EQ(PrepareExpression(formula), coded);
+    const Outcome out = Run(formula);
+    EXPECT_FALSE(out.fault.has_value());
+    EXPECT_EQ(out.message, message);
+    EXPECT_EQ(out.value, value);
   }
-  EXPECT_EQ(PrepareExpression(formula), coded);
-  const Outcome out = Run(formula);
-  EXPECT_FALSE(out.fault.has_value());
-  EXPECT_EQ(out.message, message);
-  EXPECT_EQ(out.value, value);
 }
-
-INSTANTIATE_TEST_SUITE_P(Bytes, OneByteFormula, testing::Range(0, 256));
 
 // IntPower may stop early only where the plain loop can no longer change its result.
 Outcome PlainIntPower(int64_t n, double x) {
@@ -408,6 +407,63 @@ TEST(IntPower, EqualsThePlainLoop) {
       }
     }
   }
+}
+
+// A long power passes a cancellation point every kStepsPerCancellationPoint products of the
+// thread, counted across powers; the handler runs there only while an interruption is asked for.
+class PowerCancellationTest : public testing::Test {
+ protected:
+  PowerCancellationTest() {
+    SetInterruptionHandler([this] { ++points_; });
+    RestartStepCount();
+  }
+  ~PowerCancellationTest() override {
+    WithdrawInterruption();
+    SetInterruptionHandler({});
+    RestartStepCount();
+  }
+  int points_ = 0;
+};
+
+TEST_F(PowerCancellationTest, HandlerRunsAtEveryPointWhileRequested) {
+  constexpr int32_t kPoints = 3;
+  const double x = std::nextafter(1.0, 2.0);
+  // n products are n - 1 steps past the first one.
+  const int32_t n = kPoints * static_cast<int32_t>(kStepsPerCancellationPoint) + 1;
+  const double quiet = IntPower(n, x);
+  EXPECT_EQ(points_, 0);
+  RestartStepCount();
+  RequestInterruption();
+  const double interrupted = IntPower(n, x);
+  EXPECT_EQ(points_, kPoints);
+  // A handler that returns leaves the result as it is, bit for bit.
+  EXPECT_EQ(std::bit_cast<uint64_t>(interrupted), std::bit_cast<uint64_t>(quiet));
+  EXPECT_EQ(std::bit_cast<uint64_t>(interrupted), std::bit_cast<uint64_t>(PlainIntPower(n, x).value));
+}
+
+TEST_F(PowerCancellationTest, StepsAddUpAcrossShortPowers) {
+  RequestInterruption();
+  const double x = std::nextafter(1.0, 2.0);
+  const int32_t n = 1025;  // 1024 steps each
+  for (uint32_t k = 1; k < kStepsPerCancellationPoint / 1024; ++k) IntPower(n, x);
+  EXPECT_EQ(points_, 0);
+  IntPower(-n, x);
+  EXPECT_EQ(points_, 1);
+}
+
+TEST_F(PowerCancellationTest, DefaultHandlerCancelsTheLongestPower) {
+  SetInterruptionHandler({});
+  RequestInterruption();
+  EXPECT_THROW(IntPower(INT32_MAX, std::nextafter(1.0, 2.0)), Cancelled);
+  EXPECT_THROW(IntPower(INT32_MIN, std::nextafter(1.0, 2.0)), Cancelled);
+  // Through the evaluator, as a time limit stops a drawing.
+  TPostfixProgram program{};
+  std::string message;
+  CompilePostfix("r+1.0000000000000002^2147483647", message, program);
+  ASSERT_EQ(message, "");
+  double zero = 0;
+  const TVariableSlots slots{&zero, &zero, &zero, &zero, &zero, &zero, &zero, &zero};
+  EXPECT_THROW(EvaluatePostfix(program, message, slots), Cancelled);
 }
 
 struct FactorialCase {
