@@ -10,8 +10,10 @@
 
 #include "cli/options.h"
 #include "cli/render_host.h"
+#include "cli/time_limit.h"
 #include "export/atomic_file.h"
 #include "export/picture_file.h"
+#include "runtime/cancel.h"
 #include "runtime/fp_fault.h"
 #include "sweep/set_y2.h"
 #include "sweep/sweep.h"
@@ -26,6 +28,7 @@ enum ExitStatus {
   kExitMessage = 1,
   kExitFault = 2,
   kExitEndless = 3,
+  kExitTimeUp = 4,
   kExitUsage = 64,
   kExitSoftware = 70,
   kExitCannotWrite = 73,
@@ -73,7 +76,7 @@ class PointsFile {
   std::optional<AtomicFile> file_;
 };
 
-// How a drawing ended: the exit status and the stderr line of statuses 1, 2 and 3.
+// How a drawing ended: the exit status and the stderr line of statuses 1, 2, 3 and 4.
 struct Outcome {
   int Status = kExitComplete;
   std::string Problem;
@@ -89,11 +92,15 @@ std::string EndlessText(const TDraw3D& draw, const RenderHost& host) {
          ", within its limit; stopped after drawing that curve once";
 }
 
-// Derives the upper edge when it was not given, then draws exactly as Start does.
-Outcome Draw(TDraw3D& draw, FieldTexts& fields, bool y2Given, RenderHost& host) {
+// Derives the upper edge when it was not given, then draws exactly as Start does, within the
+// time limit if one was given.
+Outcome Draw(TDraw3D& draw, FieldTexts& fields, const RenderOptions& options, RenderHost& host) {
+  const TimeLimit limit(options.TimeoutGiven ? std::optional(options.TimeoutSeconds) : std::nullopt);
   try {
     // Until the upper edge is derived it keeps the field's text.
-    if (!y2Given) fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, kViewImageWidth, kViewImageHeight);
+    if (!options.Y2Given) {
+      fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, kViewImageWidth, kViewImageHeight);
+    }
     switch (Plocha(draw, fields, host)) {
       case SweepOutcome::Completed:
         return {};
@@ -105,6 +112,8 @@ Outcome Draw(TDraw3D& draw, FieldTexts& fields, bool y2Given, RenderHost& host) 
     }
   } catch (const FpFault& fault) {
     return {kExitFault, std::string(fault.what()) + "."};
+  } catch (const Cancelled&) {
+    return {kExitTimeUp, "axosurf-render: stopped after " + options.Timeout + " s"};
   }
   return {};
 }
@@ -131,7 +140,7 @@ int Render(const RenderOptions& options) {
   RenderHost host(points.Stream());
   FieldTexts fields = options.Fields;
 
-  const Outcome outcome = Draw(draw, fields, options.Y2Given, host);
+  const Outcome outcome = Draw(draw, fields, options, host);
 
   std::vector<std::string> writeErrors;
   for (std::string error : {WritePicture(draw, options), points.Finish()}) {

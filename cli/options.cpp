@@ -1,6 +1,8 @@
 #include "cli/options.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "export/picture_file.h"
@@ -44,6 +46,10 @@ std::string* ValueTarget(RenderOptions& options, std::string_view name) {
   if (name == "points") {
     options.PointsGiven = true;
     return &options.Points;
+  }
+  if (name == "timeout") {
+    options.TimeoutGiven = true;
+    return &options.Timeout;
   }
   return nullptr;
 }
@@ -108,6 +114,15 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return result;
     }
   }
+  if (options.TimeoutGiven) {
+    const std::string& text = options.Timeout;
+    double& seconds = options.TimeoutSeconds;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) || seconds <= 0) {
+      result.Error = "the timeout '" + text + "' is not a number of seconds above 0";
+      return result;
+    }
+  }
   if (options.OutputGiven && !PictureFormatFor(options.Output)) {
     result.Error = "the picture file name '" + options.Output + "' does not end in .png, .bmp or .ppm";
   }
@@ -134,6 +149,7 @@ Output:
   -o, --output FILE     write the whole picture; FILE ends in .png, .bmp or .ppm (any case)
   --points FILE         write every evaluated sample as CSV: sweep,curve,index,r,s,x,y,z
   --summary             print y2=, dr=, ds= and curves=<first sweep>,<second sweep> on stdout
+  --timeout SECONDS     stop the drawing when SECONDS (a decimal number above 0) have passed
   -h, --help            show this help and exit
   --version             show the version and exit
 
@@ -142,6 +158,7 @@ Exit status:
   1   a message of the expression language (printed on stderr)
   2   a floating-point fault (printed on stderr)
   3   the drawing would never end: the curve was drawn once, then the run stopped
+  4   the time given with --timeout was up: the drawing stopped where it was
   64  bad usage
   70  an unforeseen failure, such as memory running out (printed on stderr)
   73  a picture or points file, or standard output, could not be written

@@ -16,6 +16,9 @@ struct RenderOptions {
   bool PointsGiven = false;
   std::string Points;  // CSV file
   bool Summary = false;
+  bool TimeoutGiven = false;  // otherwise the drawing has no time limit
+  std::string Timeout;        // as given
+  double TimeoutSeconds = 0;
   bool Help = false;
   bool Version = false;
 };

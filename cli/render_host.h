@@ -1,11 +1,13 @@
 // The renderer's host for the sweep: nothing to show or repaint, messages are kept for the
-// exit status, samples go to the points file, and an endless drawing is stopped.
+// exit status, samples go to the points file, an endless drawing is stopped, and so is one
+// whose time is up, at a curve's end.
 #pragma once
 
 #include <array>
 #include <cstdio>
 #include <string>
 
+#include "runtime/cancel.h"
 #include "sweep/sweep.h"
 
 namespace axo::cli {
@@ -16,6 +18,8 @@ class RenderHost : public SweepHost {
   explicit RenderHost(std::FILE* points) : points_(points) {}
 
   void ShowMessage(const std::string& message) override { Message = message; }
+  // A curve's end is where a drawing whose time is up stops.
+  void ProcessMessages() override { CancellationPoint(); }
   void SampleTaken(const SampleInfo& sample) override;
   void CurveDrawn(int sweep, int /*curve*/) override {
     ++Curves[sweep - 1];

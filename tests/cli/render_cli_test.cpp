@@ -221,6 +221,16 @@ INSTANTIATE_TEST_SUITE_P(
                 3,
                 "y2=4.20\ndr=0.12560000000000002\nds=0\ncurves=50,1\n",
                 "axosurf-render: the drawing would never end..."},
+        RunCase{"TimeUpInsideOnePower",
+                {"--summary", "--timeout", "0.2", "--x", "r+1.0000000000000002^2147483647"},
+                4,
+                "y2=4.20\n" + kDefaultSteps + "curves=0,0\n",
+                "axosurf-render: stopped after 0.2 s\n"},
+        RunCase{"TimeNotUp",
+                {"--summary", "--timeout=1e3"},
+                0,
+                "y2=4.20\n" + kDefaultSteps + "curves=50,50\n",
+                ""},
         RunCase{"NoSummary", {"--x", "ln(3-r)"}, 1, "", "Nepřípustný argument logaritmu\n"}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
@@ -256,7 +266,13 @@ INSTANTIATE_TEST_SUITE_P(Options, RenderUsageTest,
                                          UsageCase{"PictureNameWithoutType", {"--output=png"}, "'png'"},
                                          UsageCase{"EmptyPictureName", {"-o", ""}, "does not end in"},
                                          UsageCase{"StrayArgument", {"stray"}, "'stray'"},
-                                         UsageCase{"FlagWithValue", {"--summary=yes"}, "takes no value"}),
+                                         UsageCase{"FlagWithValue", {"--summary=yes"}, "takes no value"},
+                                         UsageCase{"ZeroTimeout", {"--timeout", "0"}, "timeout '0'"},
+                                         UsageCase{"NegativeTimeout", {"--timeout=-1"}, "timeout '-1'"},
+                                         UsageCase{"EmptyTimeout", {"--timeout="}, "timeout ''"},
+                                         UsageCase{"TimeoutWithUnit", {"--timeout", "2s"}, "timeout '2s'"},
+                                         UsageCase{"InfiniteTimeout", {"--timeout", "inf"}, "timeout 'inf'"},
+                                         UsageCase{"MissingTimeout", {"--timeout"}, "needs a value"}),
                          [](const testing::TestParamInfo<UsageCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -266,9 +282,9 @@ TEST_F(RenderCliTest, HelpNamesEveryOptionAndStatus) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with("Usage: axosurf-render")) << r.out;
   for (const char* text :
-       {"--x ",     "--y ",      "--z ",       "--r1",      "--r2",    "--s1",   "--s2",
-        "--x1",     "--x2",      "--y1",       "--y2",      "--alfa",  "--beta", "-o, --output",
-        "--points", "--summary", "-h, --help", "--version", "\n  64 ", "\n  73 "}) {
+       {"--x ",      "--y ",       "--z ",      "--r1",   "--r2",    "--s1",         "--s2",     "--x1",
+        "--x2",      "--y1",       "--y2",      "--alfa", "--beta",  "-o, --output", "--points", "--summary",
+        "--timeout", "-h, --help", "--version", "\n  4 ", "\n  64 ", "\n  73 "}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(Run({"-h"}).out, r.out);
@@ -339,13 +355,19 @@ TEST_F(RenderCliTest, PictureOfAnUnfinishedDrawing) {
   ASSERT_EQ(Run({"-o", "message.ppm", "--x", "ln(3-r)"}).status, 1);
   ASSERT_EQ(Run({"-o", "fault.ppm", "--x2", "-7"}).status, 2);
   ASSERT_EQ(Run({"-o", "endless.ppm", "--r2", "0"}).status, 3);
+  // The curve of r = 0 is quick; from there each sample multiplies millions of times more.
+  ASSERT_EQ(Run({"-o", "timeup.ppm", "--timeout", "0.5", "--x", "r+1.0000000000000002^(2000000*r)"}).status,
+            4);
   const int full = CountRed(ReadBytes(work_ / "full.ppm"));
   const int message = CountRed(ReadBytes(work_ / "message.ppm"));
   const int endless = CountRed(ReadBytes(work_ / "endless.ppm"));
+  const int timeUp = CountRed(ReadBytes(work_ / "timeup.ppm"));
   EXPECT_GT(message, 0);
   EXPECT_LT(message, full);
   EXPECT_GT(endless, 0);
   EXPECT_LT(endless, message);
+  EXPECT_GT(timeUp, 0);
+  EXPECT_LT(timeUp, full);
   const std::vector<uint8_t> fault = ReadBytes(work_ / "fault.ppm");
   EXPECT_EQ(fault.size(), kPpmHeader + 3u * kW * kH);
   EXPECT_TRUE(std::all_of(fault.begin() + kPpmHeader, fault.end(), [](uint8_t b) { return b == 255; }));
