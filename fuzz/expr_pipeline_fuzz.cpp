@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double vars[8] = {};  // K N R S T X Y Z
   vars[2] = ReadVariable(lines[0]);
   vars[3] = ReadVariable(lines[1]);
-  const std::string_view formula(lines[2].data(), size - static_cast<size_t>(lines[2].data() - reinterpret_cast<const char*>(data)));
+  const std::string_view formula(
+      lines[2].data(), size - static_cast<size_t>(lines[2].data() - reinterpret_cast<const char*>(data)));
 
   // The coded text never holds a blank, and a failure is exactly the one message.
   const std::string coded = axo::PrepareExpression(formula);
@@ -48,16 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool ended = false;
   for (const auto& cell : program) ended = ended || cell.Kind == '%';
   if (!ended) std::abort();
-  if (axo::fuzz::HasCostlyPower(program)) return 0;
 
-  const axo::TVariableSlots slots{&vars[0], &vars[1], &vars[2], &vars[3], &vars[4], &vars[5], &vars[6], &vars[7]};
+  const axo::TVariableSlots slots{&vars[0], &vars[1], &vars[2], &vars[3],
+                                  &vars[4], &vars[5], &vars[6], &vars[7]};
+  axo::fuzz::StartBudget();
   try {
     for (int pass = 0; pass < 2; ++pass) {
       const std::string before = message;
       axo::EvaluatePostfix(program, message, slots);
-      if ((before == axo::kMsgBadExpression || before == axo::kMsgBadNumber) && message != before) std::abort();
+      if ((before == axo::kMsgBadExpression || before == axo::kMsgBadNumber) && message != before)
+        std::abort();
     }
   } catch (const axo::FpFault&) {
+  } catch (const axo::Cancelled&) {
   }
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "expr/postfix.h"
+#include "runtime/cancel.h"
 
 namespace axo::fuzz {
 
@@ -28,17 +28,24 @@ inline std::vector<std::string_view> SplitLines(const uint8_t* data, size_t size
   return lines;
 }
 
-// A power costs one multiplication per unit of its exponent by design, so an exponent that
-// is not a small constant can make one evaluation take seconds. Such programs are skipped:
-// the target would only report the designed cost as a timeout.
-inline bool HasCostlyPower(const TPostfixProgram& program) {
-  for (size_t k = 0; k < program.size() && program[k].Kind != '%'; ++k) {
-    if (program[k].Kind != '^') continue;
-    if (k == 0 || program[k - 1].Kind != '$') return true;
-    const double exponent = program[k - 1].Value;
-    if (!(exponent >= -100000 && exponent <= 100000)) return true;
-  }
-  return false;
+// A power multiplies once per unit of its exponent by design, so one evaluation may take
+// seconds. Every input runs under the same budget instead: at the cancellation point after
+// kBudgetPoints intervals of products it is cancelled, as a time limit would cancel it.
+inline constexpr int kBudgetPoints = 4;
+
+// Call at the start of every input; LLVMFuzzerTestOneInput then catches axo::Cancelled.
+inline void StartBudget() {
+  static int pointsLeft = 0;
+  static const bool installed = [] {
+    SetInterruptionHandler([] {
+      if (--pointsLeft <= 0) throw Cancelled();
+    });
+    RequestInterruption();  // every cancellation point counts against the budget
+    return true;
+  }();
+  (void)installed;
+  pointsLeft = kBudgetPoints;
+  RestartStepCount();
 }
 
 }  // namespace axo::fuzz
