@@ -3,6 +3,7 @@
 #include "desktop/window_sweep_host.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
+#include "runtime/cancel.h"
 #include "runtime/fp_fault.h"
 #include "sweep/set_y2.h"
 
@@ -17,16 +18,27 @@ std::string FieldText(const Edit* edit) {
   return edit->text().toStdString();
 }
 
-// Counts a running drawing for as long as it runs, also when a fault leaves it.
+// Counts a running drawing for as long as it runs, also when a fault leaves it, and tells the
+// watchdog: a drawing that ends returns to its outer one at a curve end, or to the event loop.
 class DrawingCount {
  public:
-  explicit DrawingCount(int& count) : count_(count) { ++count_; }
-  ~DrawingCount() { --count_; }
+  DrawingCount(int& count, DrawingWatchdog& watchdog) : count_(count), watchdog_(watchdog) {
+    ++count_;
+    watchdog_.Progress();
+  }
+  ~DrawingCount() {
+    if (--count_ == 0) {
+      watchdog_.Idle();
+    } else {
+      watchdog_.Progress();
+    }
+  }
   DrawingCount(const DrawingCount&) = delete;
   DrawingCount& operator=(const DrawingCount&) = delete;
 
  private:
   int& count_;
+  DrawingWatchdog& watchdog_;
 };
 
 }  // namespace
@@ -77,13 +89,17 @@ TControl_Panel::TControl_Panel() {
   Start_Button->SetOnClick([this] { Plocha(); });
   Exit_Button->SetOnClick([this] { Exit(); });
   for (Edit* edge : {EditX1, EditX2, EditY1}) edge->SetOnExit([this] { SetY2(); });
+  // Inside an evaluation that keeps a drawing from its next curve end, only Exit answers.
+  SetInterruptionHandler([this] { ProcessMessagesOnlyFor(Exit_Button); });
 
   SetCaption(Text("Control panel"));
   move(173, 9);
   SetOuterSize(294, 212);
 }
 
-TControl_Panel::~TControl_Panel() = default;
+TControl_Panel::~TControl_Panel() {
+  SetInterruptionHandler({});
+}
 
 void TControl_Panel::SetDraw3D() {
   Draw3D = CreateForm<ViewWindow>(true);
@@ -116,8 +132,8 @@ FieldTexts TControl_Panel::Fields() const {
 
 void TControl_Panel::Plocha() {
   if (runningDrawings_ >= kMaxNestedDrawings) return;
-  const DrawingCount running(runningDrawings_);
-  WindowSweepHost host(*Draw3D);
+  const DrawingCount running(runningDrawings_, watchdog_);
+  WindowSweepHost host(*Draw3D, watchdog_);
   axo::Plocha(Draw3D->Draw, Fields(), host);
 }
 

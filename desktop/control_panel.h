@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "desktop/drawing_watchdog.h"
 #include "desktop/view_window.h"
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -67,6 +68,7 @@ class TControl_Panel : public Form {
 
  private:
   int runningDrawings_ = 0;
+  DrawingWatchdog watchdog_;
 };
 
 // Which edit holds which field of a drawing.

@@ -15,6 +15,7 @@ void WindowSweepHost::RepaintImage() {
 }
 
 void WindowSweepHost::ProcessMessages() {
+  watchdog_.Progress();
   platform::ProcessMessages();
 }
 

@@ -1,7 +1,9 @@
 // The host of the surface sweep in the desktop program: shows the view window, repaints its
-// picture and handles pending events once per curve, and shows messages in the modal box.
+// picture and handles pending events once per curve (where it tells the watchdog that the
+// drawing moves on), and shows messages in the modal box.
 #pragma once
 
+#include "desktop/drawing_watchdog.h"
 #include "desktop/view_window.h"
 #include "sweep/sweep.h"
 
@@ -9,7 +11,7 @@ namespace axo::desktop {
 
 class WindowSweepHost : public SweepHost {
  public:
-  explicit WindowSweepHost(ViewWindow& view) : view_(view) {}
+  WindowSweepHost(ViewWindow& view, DrawingWatchdog& watchdog) : view_(view), watchdog_(watchdog) {}
 
   void ShowView() override;
   void RepaintImage() override;
@@ -21,6 +23,7 @@ class WindowSweepHost : public SweepHost {
 
  private:
   ViewWindow& view_;
+  DrawingWatchdog& watchdog_;
 };
 
 }  // namespace axo::desktop

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,68 @@ void ShowApplicationError(const QString& text) {
 }
 
 void ProcessMessages() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+namespace {
+
+// Drops the user's input, except a completed click on one button, which it turns into that
+// button's click.
+class OnlyButtonInput : public QObject {
+ public:
+  explicit OnlyButtonInput(QAbstractButton* button) : button_(button) { qApp->installEventFilter(this); }
+  ~OnlyButtonInput() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (watched == button_ && mouse->button() == Qt::LeftButton &&
+            button_->rect().contains(mouse->position().toPoint())) {
+          button_->click();
+        }
+        return true;
+      }
+      case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == button_ && key->key() == Qt::Key_Space && !key->isAutoRepeat()) button_->click();
+        return true;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+      case QEvent::Close:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TouchCancel:
+      case QEvent::TabletPress:
+      case QEvent::TabletMove:
+      case QEvent::TabletRelease:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+      case QEvent::InputMethod:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QAbstractButton* button_;
+};
+
+}  // namespace
+
+void ProcessMessagesOnlyFor(QAbstractButton* button) {
+  const OnlyButtonInput filter(button);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

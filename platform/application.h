@@ -2,6 +2,7 @@
 // for faults raised in event handlers, and program halt.
 #pragma once
 
+#include <QAbstractButton>
 #include <QString>
 #include <QWidget>
 #include <exception>
@@ -39,6 +40,12 @@ void ShowApplicationError(const QString& text);
 
 // Handles every pending event, then returns; clicks delivered here run their handlers nested.
 void ProcessMessages();
+
+// Handles pending events while a handler is busy with a long computation: windows repaint,
+// move and resize and timers run, but of the user's input only a click on the given button
+// (with the mouse, or with the space bar while it has the focus) is handled, which runs its
+// handler; every other input is dropped, so that no other handler runs inside the computation.
+void ProcessMessagesOnlyFor(QAbstractButton* button);
 
 // Ends the program at once with status 0: no further event is handled.
 [[noreturn]] void Halt();

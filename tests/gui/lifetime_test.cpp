@@ -120,6 +120,36 @@ INSTANTIATE_TEST_SUITE_P(Lifetime, ExitTest,
                                            ExitCase{"DuringAnEndlessDrawing", "0", 120}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// One evaluation of this formula multiplies 2^31 times, some ten seconds; the drawing would take
+// days. Once it has not reached a curve end for a while, Exit answers and nothing else does: a
+// click on Start and typing into a field are dropped.
+TEST_F(ProgramTest, ExitEndsTheProgramInsideALongEvaluation) {
+  const ChildReport report;
+  EXPECT_EXIT(
+      {
+        const Watchdog watchdog(60);
+        panel->EditRovX->setText("r+1.0000000000000002^2147483647");
+        QCoreApplication::processEvents();
+        const EventSpy hidden(view, QEvent::Hide, [&] { report.Write("view hidden"); });
+        QTimer::singleShot(desktop::kUnresponsiveAfter + std::chrono::milliseconds(500), [&] {
+          const auto state = [&] {
+            return "drawings " + std::to_string(panel->RunningDrawings()) + ", curves " +
+                   std::to_string(repaints->Count()) + ", alfa " + panel->EditAlfa->text().toStdString();
+          };
+          report.Write(state());
+          ClickStart();
+          QTest::keyClicks(panel->EditAlfa, "5");
+          QTest::mouseClick(view->Image, Qt::RightButton);
+          report.Write(state());
+          QTest::mouseClick(panel->Exit_Button, Qt::LeftButton);
+        });
+        ClickStart();
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(report.Read(), "drawings 1, curves 0, alfa 30\ndrawings 1, curves 0, alfa 30\nview hidden\n");
+}
+
 TEST_F(ProgramTest, ClosingTheViewWindowEndsTheEventLoop) {
   const LoopDeadline deadline(5000);
   QTimer::singleShot(0, view, [this] { view->close(); });
