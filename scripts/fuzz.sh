@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for the given number of seconds
-# (default 60) on its seed corpus. New inputs go to build-fuzz/corpus/<target>; findings
+# Builds the libFuzzer targets with clang, replays each target's stored corpus, then runs each
+# for the given number of seconds (default 60) on it. New inputs go to build-fuzz/corpus/<target>; findings
 # (crash-*, timeout-*, ...) to build-fuzz/findings/<target>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +19,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 for t in "${targets[@]}"; do
   mkdir -p "build-fuzz/corpus/$t" "build-fuzz/findings/$t"
+  # Every stored input first, so that a fault they once found and that comes back is reported.
+  echo "== fuzz_$t: replaying its corpus"
+  if ! build-fuzz/fuzz/fuzz_"$t" -runs=0 -timeout=20 -rss_limit_mb=4096 \
+      -artifact_prefix="build-fuzz/findings/$t/" "fuzz/corpus/$t" >"build-fuzz/fuzz_$t.replay.log" 2>&1; then
+    echo "fuzz_$t fails on its corpus:"; tail -n 40 "build-fuzz/fuzz_$t.replay.log"; status=1; continue
+  fi
+  grep -E '^#[0-9]+ +(INITED|DONE)' "build-fuzz/fuzz_$t.replay.log" | tail -n 1 || true
   echo "== fuzz_$t for ${seconds}s"
   if ! build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$t/" \
