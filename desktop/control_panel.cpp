@@ -116,7 +116,7 @@ void TControl_Panel::SetDraw3D() {
 void TControl_Panel::SetY2() {
   const std::string text = axo::SetY2(Draw3D->Draw, FieldText(EditX1), FieldText(EditX2), FieldText(EditY1),
                                       Draw3D->ClientWidth(), Draw3D->ClientHeight());
-  EditY2->setText(QString::fromStdString(text));
+  EditY2->SetText(QString::fromStdString(text));
 }
 
 void TControl_Panel::Exit() {

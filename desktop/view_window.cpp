@@ -38,8 +38,12 @@ ViewWindow::ViewWindow()
                           [this] { RunHandler([this] { AskSavePicture(); }); });
   pictureMenu_->addAction(QStringLiteral("Copy picture"), this,
                           [this] { RunHandler([this] { CopyPicture(); }); });
-  connect(Image, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { pictureMenu_->popup(Image->mapToGlobal(at)); });
+  // The window may still show an older picture than the raster (a drawing that ended with a
+  // message cleared it): what is saved or copied must be what the user sees.
+  connect(Image, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    Image->Repaint();
+    pictureMenu_->popup(Image->mapToGlobal(at));
+  });
 }
 
 void ViewWindow::AlignControls() {
@@ -87,8 +91,10 @@ void ViewWindow::AskSavePicture() {
   });
   connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
     RunHandler([this, path] {
-      const QString error = SavePicture(path);
-      if (!error.isEmpty()) ShowErrorBox(QStringLiteral("Save picture"), error);
+      QString error = SavePicture(path);
+      if (error.isEmpty()) return;
+      error[0] = error[0].toUpper();  // a sentence, as every message of the program
+      ShowErrorBox(QStringLiteral("Save picture"), error);
     });
   });
   dialog->open();

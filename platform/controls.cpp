@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <QFocusEvent>
+#include <limits>
 
 #include "platform/application.h"
 
@@ -25,8 +26,17 @@ void Button::SetOnClick(std::function<void()> handler) {
   connect(this, &QPushButton::clicked, this, [handler = std::move(handler)] { RunHandler(handler); });
 }
 
-Edit::Edit(QWidget* parent, const QString& text, ControlRect rect) : QLineEdit(text, parent) {
+Edit::Edit(QWidget* parent, const QString& text, ControlRect rect) : QLineEdit(parent) {
+  // Qt would cut a longer paste at 32,767 characters without a word; the formulas and numbers
+  // have limits of their own that say so.
+  setMaxLength(std::numeric_limits<int>::max());
+  SetText(text);
   Place(this, rect);
+}
+
+void Edit::SetText(const QString& text) {
+  setText(text);
+  setCursorPosition(0);
 }
 
 void Edit::focusOutEvent(QFocusEvent* event) {

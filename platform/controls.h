@@ -22,12 +22,14 @@ class Button : public QPushButton {
   void SetOnClick(std::function<void()> handler);
 };
 
-// A one-line edit. OnExit runs when the focus moves from it to another control of the same
-// window, not when the window loses activation or a popup opens.
+// A one-line edit of any length. OnExit runs when the focus moves from it to another control
+// of the same window, not when the window loses activation or a popup opens.
 class Edit : public QLineEdit {
  public:
   Edit(QWidget* parent, const QString& text, ControlRect rect);
   void SetOnExit(std::function<void()> handler) { onExit_ = std::move(handler); }
+  // Replaces the text and shows its start, also in a disabled edit that cannot be scrolled.
+  void SetText(const QString& text);
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;

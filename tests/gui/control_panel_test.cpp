@@ -1,11 +1,13 @@
 // The control panel: start-up state, its controls as designed, the tab order, and when the
 // upper edge of the drawing window is recomputed.
 #include <QApplication>
+#include <QClipboard>
 #include <QKeySequence>
 #include <QTest>
 #include <ostream>
 
 #include "gui_support.h"
+#include "runtime/parse_real.h"
 
 namespace axo::guitest {
 namespace {
@@ -142,6 +144,8 @@ const EdgeCase kEdgeCases[] = {
     {"SignOfABadNumberIsDropped", "-7", "-3x", "-4.2", &TControl_Panel::EditX2, Qt::ShiftModifier, "1.80"},
     {"DigitsOfABadNumberRunTogether", "-7", "7", "1.5x", &TControl_Panel::EditY1, Qt::NoModifier, "23.40"},
     {"CommaEndsTheNumber", "-7", "7", "1,5", &TControl_Panel::EditY1, Qt::ShiftModifier, "9.40"},
+    {"TextWiderThanTheField", "-1e5", "1e5", "123.456", &TControl_Panel::EditY1, Qt::NoModifier, "120123.46"},
+    {"ExponentForm", "0", "1e40", "0", &TControl_Panel::EditX2, Qt::NoModifier, " 6.0E+0039"},
 };
 
 class EdgeTest : public ProgramTest, public ::testing::WithParamInterface<EdgeCase> {};
@@ -156,6 +160,19 @@ TEST_P(EdgeTest, LeavingTheFieldShowsTheUpperEdge) {
   EXPECT_EQ(panel->EditY2->text(), "4.2");
   PressKey(Qt::Key_Tab, c.Modifiers);
   EXPECT_EQ(panel->EditY2->text(), QString::fromUtf8(c.ExpectedY2));
+  // The disabled field cannot be scrolled: it shows the start of its text.
+  EXPECT_EQ(panel->EditY2->cursorPosition(), 0);
+}
+
+// A paste longer than Qt's default cap of 32,767 characters is kept whole.
+TEST_F(ProgramTest, FieldsHoldALongPasteWhole) {
+  const QString pasted = QString(49999, QLatin1Char(' ')) + QLatin1Char('5');
+  QGuiApplication::clipboard()->setText(pasted);
+  FocusEdit(panel->EditR2);
+  panel->EditR2->selectAll();
+  panel->EditR2->paste();
+  EXPECT_EQ(panel->EditR2->text(), pasted);
+  EXPECT_EQ(FieldValue(panel->Fields().R2), 5.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panel, EdgeTest, ::testing::ValuesIn(kEdgeCases),

@@ -82,7 +82,7 @@ TEST_F(PictureMenuTest, RightClickDuringADrawingLetsItRunToItsEnd) {
   ClickStart();
   EXPECT_TRUE(menuSeen);
   EXPECT_EQ(deepest, 1);
-  EXPECT_EQ(repaints->Count() - before, 100);
+  EXPECT_EQ(repaints->Count() - before, 100 + 1);  // one per curve, and one as the menu opens
   EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(FieldTexts{})), "");
 }
 
@@ -122,7 +122,25 @@ TEST_F(PictureMenuTest, SaveErrorIsShownInABox) {
   EXPECT_EQ(boxes->Seen()[0].Title, "Save picture");
   EXPECT_EQ(boxes->Seen()[0].Icon, QMessageBox::Critical);
   EXPECT_EQ(boxes->Seen()[0].Buttons, QStringList{"OK"});
-  EXPECT_TRUE(boxes->Seen()[0].Text.contains(path)) << boxes->Seen()[0].Text.toStdString();
+  EXPECT_TRUE(boxes->Seen()[0].Text.startsWith("Cannot write picture file \"" + path + "\": "))
+      << boxes->Seen()[0].Text.toStdString();
+}
+
+// A drawing that ends with a compile message has cleared the raster but not repainted the
+// window: the menu first shows what it would save.
+TEST_F(PictureMenuTest, MenuFirstShowsTheRasterItActsOn) {
+  boxesExpected = true;
+  ClickStart();
+  panel->EditRovX->setText("sin(");
+  ClickStart();
+  ASSERT_EQ(boxes->Seen().size(), 1u);
+  ASSERT_EQ(InkedPixels(view->Draw), 0);
+  int inkedWhenPainted = -1;
+  repaints->OnRepaint = [&](int) { inkedWhenPainted = InkedPixels(view->Draw); };
+  RightClickPicture();
+  EXPECT_TRUE(view->PictureMenu()->isVisible());
+  view->PictureMenu()->hide();
+  EXPECT_EQ(inkedWhenPainted, 0);
 }
 
 }  // namespace
