@@ -7,7 +7,8 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation
-  libpng-dev zlib1g-dev
+  libpng-dev zlib1g-dev libgif-dev
+  poppler-utils
   libmuparser-dev
   clang libclang-rt-14-dev
   xvfb xauth

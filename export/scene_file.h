@@ -1,0 +1,39 @@
+// Scene files: UTF-8 text, one "name = value" per line, '#' starting a comment line. Only
+// the lines are read and written here; what a name means is the settings table's business.
+// A scene is data: nothing in it can name a file to write or a command to run.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace axo {
+
+struct SceneLine {
+  std::string Name;
+  std::string Value;
+  int Line = 0;  // from 1
+};
+
+struct SceneRead {
+  std::vector<SceneLine> Lines;
+  std::string Error;  // "" or "FILE:LINE: what" ("FILE: what" when no line is to blame)
+};
+
+// The largest scene file read: a scene is a few hundred bytes, anything near this is not one.
+inline constexpr size_t kMaxSceneFileBytes = 1 << 20;
+
+SceneRead ReadSceneFile(const std::string& path);
+// The same, from text already read; path only names it in errors.
+SceneRead ParseSceneText(const std::string& text, const std::string& path);
+
+// "" when the value can be stored on a line of its own and read back the same, otherwise
+// why not (a line break, a control character, spaces at either end, not UTF-8).
+std::string SceneValueProblem(const std::string& value);
+
+// Writes the settings in the given order under a comment line, atomically: "" or an English
+// error text naming the file.
+[[nodiscard]] std::string WriteSceneFile(const std::vector<std::pair<std::string, std::string>>& settings,
+                                         const std::string& path);
+
+}  // namespace axo

@@ -1,0 +1,209 @@
+#include "export/vector_picture.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "export/file_output.h"
+
+namespace axo {
+namespace {
+
+bool SamePoint(const TPixelPoint& p, const TPixelPoint& q) {
+  return p.X == q.X && p.Y == q.Y;
+}
+
+// True when the step from p to q and the one from q to r point the same way.
+bool GoesStraightOn(const TPixelPoint& p, const TPixelPoint& q, const TPixelPoint& r) {
+  const int64_t ux = int64_t{q.X} - p.X, uy = int64_t{q.Y} - p.Y;
+  const int64_t vx = int64_t{r.X} - q.X, vy = int64_t{r.Y} - q.Y;
+  return ux * vy - uy * vx == 0 && ux * vx + uy * vy > 0;
+}
+
+void PutInt(std::string& out, int64_t value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A pixel centre: column or row plus a half.
+void PutCentre(std::string& out, int32_t k) {
+  if (k < 0) {  // -0.5 and below: the half goes the other way
+    out.push_back('-');
+    PutInt(out, -int64_t{k} - 1);
+  } else {
+    PutInt(out, k);
+  }
+  out.append(".5");
+}
+
+void PutHexColor(std::string& out, const Rgb& c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.R, c.G, c.B);
+  out.append(text);
+}
+
+// A number with at most four decimals and no trailing zeros, independent of the locale.
+void PutDecimal(std::string& out, double value) {
+  char text[400];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
+  std::string_view s(text, ec == std::errc() ? static_cast<size_t>(end - text) : 0);
+  if (s.find('.') != std::string_view::npos) {
+    while (s.back() == '0') s.remove_suffix(1);
+    if (s.back() == '.') s.remove_suffix(1);
+  }
+  if (s.empty() || s == "-0") s = "0";
+  out.append(s);
+}
+
+void PutColorComponents(std::string& out, const Rgb& c) {
+  PutDecimal(out, c.R / 255.0);
+  out.push_back(' ');
+  PutDecimal(out, c.G / 255.0);
+  out.push_back(' ');
+  PutDecimal(out, c.B / 255.0);
+}
+
+// The page's drawing operators, in pixel coordinates after the first line.
+std::string PdfContent(const VectorPicture& picture, double scale) {
+  std::string c;
+  // y runs downward from the top edge, as in the raster.
+  PutDecimal(c, scale);
+  c.append(" 0 0 ");
+  PutDecimal(c, -scale);
+  c.append(" 0 ");
+  PutDecimal(c, picture.Height * scale);
+  c.append(" cm\n");
+  PutColorComponents(c, picture.Background);
+  c.append(" rg\n0 0 ");
+  PutInt(c, picture.Width);
+  c.push_back(' ');
+  PutInt(c, picture.Height);
+  c.append(" re f\n1 w 1 j 2 J\n");
+  std::optional<Rgb> stroke, fill;
+  for (const VectorPolyline& line : picture.Lines) {
+    if (line.Points.size() == 1) {
+      // PDF strokes a zero-length path only with round caps: a single pixel is a square.
+      if (fill != line.Color) {
+        PutColorComponents(c, line.Color);
+        c.append(" rg\n");
+        fill = line.Color;
+      }
+      PutInt(c, line.Points[0].X);
+      c.push_back(' ');
+      PutInt(c, line.Points[0].Y);
+      c.append(" 1 1 re f\n");
+      continue;
+    }
+    if (stroke != line.Color) {
+      PutColorComponents(c, line.Color);
+      c.append(" RG\n");
+      stroke = line.Color;
+    }
+    for (size_t k = 0; k < line.Points.size(); ++k) {
+      PutCentre(c, line.Points[k].X);
+      c.push_back(' ');
+      PutCentre(c, line.Points[k].Y);
+      c.append(k == 0 ? " m\n" : " l\n");
+    }
+    c.append("S\n");
+  }
+  return c;
+}
+
+}  // namespace
+
+void PolylineCollector::Piece(const TPixelPoint& a, const TPixelPoint& b, const Rgb& color, bool joined) {
+  std::vector<VectorPolyline>& lines = picture_.Lines;
+  if (!joined || lines.empty() || !(lines.back().Color == color)) {
+    lines.push_back({color, {a}});
+  }
+  std::vector<TPixelPoint>& points = lines.back().Points;
+  for (const TPixelPoint& p : {a, b}) {
+    if (SamePoint(points.back(), p)) continue;
+    if (points.size() >= 2 && GoesStraightOn(points[points.size() - 2], points.back(), p)) {
+      points.back() = p;
+    } else {
+      points.push_back(p);
+    }
+  }
+}
+
+std::optional<VectorFormat> VectorFormatFor(std::string_view path) {
+  if (EndsWithNoCase(path, ".svg")) return VectorFormat::Svg;
+  if (EndsWithNoCase(path, ".pdf")) return VectorFormat::Pdf;
+  return std::nullopt;
+}
+
+std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) {
+  OutputFile file("SVG", path);
+  std::string& out = file.Buffer();
+  std::string size =
+      " width=\"" + std::to_string(picture.Width) + "\" height=\"" + std::to_string(picture.Height) + "\"";
+  out.append(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+      "version=\"1.1\"");
+  out.append(size + " viewBox=\"0 0 " + std::to_string(picture.Width) + " " + std::to_string(picture.Height) +
+             "\">\n<rect" + size + " fill=\"");
+  PutHexColor(out, picture.Background);
+  // Square caps make a run cover its end pixels whole, and a single pixel a square.
+  out.append(
+      "\"/>\n<g fill=\"none\" stroke-width=\"1\" stroke-linejoin=\"round\" stroke-linecap=\"square\">\n");
+  for (const VectorPolyline& line : picture.Lines) {
+    out.append("<polyline stroke=\"");
+    PutHexColor(out, line.Color);
+    out.append("\" points=\"");
+    for (size_t k = 0; k < line.Points.size(); ++k) {
+      if (k > 0) out.push_back(' ');
+      PutCentre(out, line.Points[k].X);
+      out.push_back(',');
+      PutCentre(out, line.Points[k].Y);
+    }
+    if (line.Points.size() == 1) {  // a zero-length segment, drawn by its caps
+      out.push_back(' ');
+      PutCentre(out, line.Points[0].X);
+      out.push_back(',');
+      PutCentre(out, line.Points[0].Y);
+    }
+    out.append("\"/>\n");
+    file.MaybeFlush();
+  }
+  out.append("</g>\n</svg>\n");
+  return file.Finish();
+}
+
+std::string WritePdfFile(const VectorPicture& picture, const std::string& path,
+                         std::optional<double> pageWidthMm) {
+  // One pixel is one point unless a page width is asked for.
+  const double scale = pageWidthMm ? *pageWidthMm * 72.0 / 25.4 / picture.Width : 1.0;
+  const std::string stream = PdfContent(picture, scale);
+
+  OutputFile file("PDF", path);
+  std::string& out = file.Buffer();  // the whole file: the offsets count from its start
+  std::vector<size_t> offsets;
+  out.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  const auto object = [&](const std::string& body) {
+    offsets.push_back(out.size());
+    out.append(std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n");
+  };
+  std::string mediaBox = "[0 0 ";
+  PutDecimal(mediaBox, picture.Width * scale);
+  mediaBox.push_back(' ');
+  PutDecimal(mediaBox, picture.Height * scale);
+  mediaBox.push_back(']');
+  object("<< /Type /Catalog /Pages 2 0 R >>");
+  object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  object("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Resources << >> /Contents 4 0 R >>");
+  object("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "endstream");
+  const size_t xref = out.size();
+  out.append("xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n");
+  for (const size_t offset : offsets) {
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    out.append(entry);
+  }
+  out.append("trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+             std::to_string(xref) + "\n%%EOF\n");
+  return file.Finish();
+}
+
+}  // namespace axo

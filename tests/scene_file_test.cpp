@@ -1,0 +1,103 @@
+#include "export/scene_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace axo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ParseCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> lines;  // "name|value|line" of each setting read
+  std::string error;               // after "f.scene:"
+};
+std::ostream& operator<<(std::ostream& os, const ParseCase& c) {
+  return os << c.name;
+}
+
+class SceneParseTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(SceneParseTest, ReadsSettingsOrNamesTheLine) {
+  const ParseCase& c = GetParam();
+  const SceneRead read = ParseSceneText(c.text, "f.scene");
+  std::vector<std::string> got;
+  for (const SceneLine& line : read.Lines)
+    got.push_back(line.Name + "|" + line.Value + "|" + std::to_string(line.Line));
+  EXPECT_EQ(got, c.lines);
+  EXPECT_EQ(read.Error, c.error.empty() ? "" : "f.scene:" + c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SceneParseTest,
+    testing::Values(
+        ParseCase{"CommentsBlanksAndSpaces",
+                  "# a torus\n\nx = sin(r)*(4+2*cos(s))\n  # indented comment\n\talfa\t=  30 \nhidden=true",
+                  {"x|sin(r)*(4+2*cos(s))|3", "alfa|30|5", "hidden|true|6"},
+                  ""},
+        ParseCase{"WindowsLineEndsAndByteOrderMark",
+                  "\xEF\xBB\xBFr1 = 0\r\nr2 = 6.28\r\n",
+                  {"r1|0|1", "r2|6.28|2"},
+                  ""},
+        ParseCase{"EmptyValueAndEqualsInValue", "y2 =\nz = a=b\n", {"y2||1", "z|a=b|2"}, ""},
+        ParseCase{"Utf8InAComment", "# Möbius – a strip\nx = r\n", {"x|r|2"}, ""},
+        ParseCase{"NoEquals", "x = r\nhidden\n", {}, "2: expected 'name = value'"},
+        ParseCase{"NoName", "= 4\n", {}, "1: a name is missing before '='"},
+        ParseCase{"BadName", "\n\nAlfa = 3\n", {}, "3: 'Alfa' is not a setting's name"},
+        ParseCase{"Twice", "x = r\ny = s\nx = s\n", {}, "3: 'x' was set already on line 1"},
+        ParseCase{"NotUtf8", "x = r\ny = \xC3(\n", {}, "2: not UTF-8 text"},
+        ParseCase{"ControlCharacter", std::string("x = r\0s\n", 8), {}, "1: a control character"}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+class SceneFileTest : public testing::Test {
+ protected:
+  SceneFileTest() {
+    dir_ = fs::temp_directory_path() /
+           ("axosurf_scene_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  ~SceneFileTest() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(SceneFileTest, WrittenSettingsReadBackInOrder) {
+  const std::vector<std::pair<std::string, std::string>> settings{
+      {"x", "cos(r)*(2+sin(s))"}, {"y2", ""}, {"hidden-color", "#808080"}, {"fit", "true"}};
+  const std::string path = (dir_ / "a.scene").string();
+  ASSERT_EQ(WriteSceneFile(settings, path), "");
+  const SceneRead read = ReadSceneFile(path);
+  ASSERT_EQ(read.Error, "");
+  std::vector<std::pair<std::string, std::string>> back;
+  for (const SceneLine& line : read.Lines) back.emplace_back(line.Name, line.Value);
+  EXPECT_EQ(back, settings);
+}
+
+TEST_F(SceneFileTest, AValueThatCannotBeStoredLeavesNoFile) {
+  const std::string path = (dir_ / "a.scene").string();
+  for (const char* value : {"sin(r)\nfit = true", " 4", "a\tb\x01"}) {
+    EXPECT_NE(WriteSceneFile({{"x", value}}, path).find("the value of 'x' cannot be stored"),
+              std::string::npos)
+        << value;
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(SceneFileTest, UnreadableFilesAreNamed) {
+  const std::string missing = (dir_ / "none.scene").string();
+  EXPECT_EQ(ReadSceneFile(missing).Error, missing + ": cannot read: No such file or directory");
+  EXPECT_EQ(ReadSceneFile(dir_.string()).Error.rfind(dir_.string() + ": cannot read", 0), 0u);
+  const fs::path big = dir_ / "big.scene";
+  std::ofstream(big) << std::string(kMaxSceneFileBytes + 1, '#');
+  EXPECT_EQ(ReadSceneFile(big.string()).Error, big.string() + ": too large for a scene file");
+}
+
+}  // namespace
+}  // namespace axo

@@ -1,0 +1,319 @@
+#include "export/vector_picture.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "view/draw3d.h"
+
+namespace axo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
+
+struct Piece {
+  TPixelPoint A, B;
+  Rgb Color;
+  bool Joined;
+};
+
+// ---------------------------------------------------------------- collecting polylines
+
+struct CollectCase {
+  const char* name;
+  std::vector<Piece> pieces;
+  std::vector<std::vector<std::pair<int, int>>> expected;  // the points of each polyline
+};
+std::ostream& operator<<(std::ostream& os, const CollectCase& c) {
+  return os << c.name;
+}
+
+class CollectTest : public testing::TestWithParam<CollectCase> {};
+
+TEST_P(CollectTest, GathersPiecesIntoPolylines) {
+  VectorPicture picture;
+  PolylineCollector collect(picture);
+  for (const Piece& p : GetParam().pieces) collect.Piece(p.A, p.B, p.Color, p.Joined);
+  std::vector<std::vector<std::pair<int, int>>> got;
+  for (const VectorPolyline& line : picture.Lines) {
+    got.emplace_back();
+    for (const TPixelPoint& p : line.Points) got.back().emplace_back(p.X, p.Y);
+  }
+  EXPECT_EQ(got, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, CollectTest,
+    testing::Values(
+        CollectCase{
+            "StraightOnMerges",
+            {{{0, 0}, {2, 1}, kRed, false}, {{2, 1}, {4, 2}, kRed, true}, {{4, 2}, {6, 3}, kRed, true}},
+            {{{0, 0}, {6, 3}}}},
+        CollectCase{"TurnAddsAPoint",
+                    {{{0, 0}, {5, 0}, kRed, false}, {{5, 0}, {5, 4}, kRed, true}},
+                    {{{0, 0}, {5, 0}, {5, 4}}}},
+        CollectCase{"TurningBackIsNoMerge",
+                    {{{0, 0}, {5, 0}, kRed, false}, {{5, 0}, {2, 0}, kRed, true}},
+                    {{{0, 0}, {5, 0}, {2, 0}}}},
+        CollectCase{"GapStartsAnew",
+                    {{{0, 0}, {5, 0}, kRed, false}, {{5, 0}, {9, 0}, kRed, false}},
+                    {{{0, 0}, {5, 0}}, {{5, 0}, {9, 0}}}},
+        CollectCase{"ColourChangeStartsAnew",
+                    {{{0, 0}, {5, 0}, kRed, false}, {{5, 0}, {9, 0}, kBlue, true}},
+                    {{{0, 0}, {5, 0}}, {{5, 0}, {9, 0}}}},
+        CollectCase{"JoinedAtTheNextPixel",
+                    {{{0, 0}, {3, 0}, kRed, false}, {{4, 0}, {7, 0}, kRed, true}},
+                    {{{0, 0}, {7, 0}}}},
+        CollectCase{
+            "SinglePixels",
+            {{{3, 3}, {3, 3}, kRed, false}, {{3, 3}, {3, 3}, kRed, true}, {{8, 1}, {8, 1}, kRed, false}},
+            {{{3, 3}}, {{8, 1}}}}),
+    [](const testing::TestParamInfo<CollectCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- files
+
+// A small drawing made twice: into a raster by the line drawing, and into polylines by the
+// same pieces. The written files must draw the raster's pixels.
+class VectorFileTest : public testing::Test {
+ protected:
+  static constexpr int32_t kW = 40, kH = 30;
+
+  VectorFileTest() : draw_(std::make_unique<TDraw3D>()) {
+    dir_ = fs::temp_directory_path() /
+           ("axosurf_vector_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    picture_.Width = kW;
+    picture_.Height = kH;
+    picture_.Background = {250, 250, 240};
+    draw_->InitImage(kW, kH);
+    draw_->ClearImage(250, 250, 240);
+    PolylineCollector collect(picture_);
+    // A zigzag, a lone pixel and a blue line crossing the first, each piece drawn whole.
+    const std::vector<Piece> pieces{{{2, 2}, {20, 9}, kRed, false},    {{20, 9}, {35, 3}, kRed, true},
+                                    {{35, 3}, {35, 25}, kRed, true},   {{35, 25}, {3, 27}, kRed, true},
+                                    {{10, 20}, {10, 20}, kRed, false}, {{5, 15}, {30, 15}, kBlue, false},
+                                    {{30, 15}, {30, 5}, kBlue, true}};
+    for (const Piece& p : pieces) {
+      draw_->DrawLine2D(p.A, p.B, p.Color.R, p.Color.G, p.Color.B);
+      collect.Piece(p.A, p.B, p.Color, p.Joined);
+    }
+  }
+  ~VectorFileTest() override { fs::remove_all(dir_); }
+
+  std::vector<int> RasterPixel(int x, int y) const {
+    const uint8_t* p = draw_->ScanLine(y) + 3 * x;
+    return {p[2], p[1], p[0]};
+  }
+  bool Drawn(int x, int y) const { return RasterPixel(x, y) != std::vector<int>{250, 250, 240}; }
+
+  std::unique_ptr<TDraw3D> draw_;
+  VectorPicture picture_;
+  fs::path dir_;
+};
+
+double DistanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 == 0 ? 0 : ((px - ax) * dx + (py - ay) * dy) / len2;
+  t = std::fmax(0, std::fmin(1, t));
+  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+TEST_F(VectorFileTest, SvgPolylinesRunThroughTheDrawnPixelCentres) {
+  const fs::path path = dir_ / "a.SVG";
+  ASSERT_EQ(WriteSvgFile(picture_, path.string()), "");
+  const std::string svg = ReadAll(path);
+  EXPECT_NE(svg.find("viewBox=\"0 0 40 30\""), std::string::npos);
+  EXPECT_NE(svg.find("<rect width=\"40\" height=\"30\" fill=\"#fafaf0\"/>"), std::string::npos);
+  EXPECT_NE(svg.find("stroke-width=\"1\""), std::string::npos);
+  EXPECT_NE(svg.find("stroke-linejoin=\"round\""), std::string::npos);
+
+  // Read the polylines back with a parser of our own, and compare them with the raster.
+  struct Segment {
+    double ax, ay, bx, by;
+    std::string color;
+  };
+  std::vector<Segment> segments;
+  const std::regex polyline("<polyline stroke=\"(#[0-9a-f]{6})\" points=\"([^\"]*)\"/>");
+  int polylines = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polyline); it != std::sregex_iterator(); ++it) {
+    ++polylines;
+    std::vector<std::pair<double, double>> points;
+    std::istringstream in((*it)[2].str());
+    for (std::string pair; in >> pair;) {
+      const size_t comma = pair.find(',');
+      points.emplace_back(std::stod(pair.substr(0, comma)), std::stod(pair.substr(comma + 1)));
+    }
+    ASSERT_GE(points.size(), 2u);
+    for (size_t k = 0; k + 1 < points.size(); ++k) {
+      segments.push_back(
+          {points[k].first, points[k].second, points[k + 1].first, points[k + 1].second, (*it)[1]});
+    }
+  }
+  EXPECT_EQ(polylines, 3);
+  for (const Segment& s : segments) {
+    for (const auto& [x, y] : {std::pair{s.ax, s.ay}, std::pair{s.bx, s.by}}) {
+      // Every end is a pixel centre of a drawn pixel.
+      EXPECT_EQ(x - std::floor(x), 0.5);
+      EXPECT_TRUE(Drawn(static_cast<int>(x), static_cast<int>(y))) << x << "," << y;
+    }
+  }
+  // Every drawn pixel lies near a segment, and every pixel that a segment passes through the middle of is
+  // drawn.
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      double nearest = 1e9;
+      for (const Segment& s : segments) {
+        nearest = std::fmin(nearest, DistanceToSegment(x + 0.5, y + 0.5, s.ax, s.ay, s.bx, s.by));
+      }
+      if (Drawn(x, y)) {
+        EXPECT_LT(nearest, 0.75) << x << "," << y;
+      }
+      if (nearest < 0.25) {
+        EXPECT_TRUE(Drawn(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
+// The PDF's objects, found through its cross-reference table.
+struct PdfObjects {
+  std::vector<std::string> bodies;  // objects 1, 2, ... as text from "N 0 obj"
+  std::string error;
+};
+
+PdfObjects ReadPdf(const std::string& pdf) {
+  PdfObjects result;
+  const size_t eof = pdf.rfind("%%EOF");
+  const size_t start = pdf.rfind("startxref\n");
+  if (eof == std::string::npos || start == std::string::npos) return {{}, "no trailer"};
+  const size_t xref = std::stoul(pdf.substr(start + 10));
+  if (pdf.compare(xref, 5, "xref\n") != 0) return {{}, "startxref does not point at xref"};
+  std::istringstream in(pdf.substr(xref + 5));
+  int first = 0, count = 0;
+  in >> first >> count;
+  in.ignore(1);
+  if (first != 0) return {{}, "the table does not start at 0"};
+  for (int k = 0; k < count; ++k) {
+    char entry[21] = {};
+    in.read(entry, 20);
+    if (std::string(entry + 10, 10) != (k == 0 ? " 65535 f \n" : " 00000 n \n")) return {{}, "bad entry"};
+    if (k == 0) continue;
+    const size_t offset = std::stoul(std::string(entry, 10));
+    const std::string head = std::to_string(k) + " 0 obj\n";
+    if (pdf.compare(offset, head.size(), head) != 0) return {{}, "entry " + std::to_string(k) + " misses"};
+    result.bodies.push_back(pdf.substr(offset, pdf.find("endobj", offset) - offset));
+  }
+  if (pdf.find("/Size " + std::to_string(count)) == std::string::npos) return {{}, "the trailer's size"};
+  return result;
+}
+
+struct PdfCase {
+  const char* name;
+  std::optional<double> pageWidthMm;
+  const char* mediaBox;
+};
+std::ostream& operator<<(std::ostream& os, const PdfCase& c) {
+  return os << c.name;
+}
+
+class PdfFileTest : public VectorFileTest, public testing::WithParamInterface<PdfCase> {};
+
+TEST_P(PdfFileTest, HasAValidTableAndTheRightPage) {
+  const fs::path path = dir_ / "a.pdf";
+  ASSERT_EQ(WritePdfFile(picture_, path.string(), GetParam().pageWidthMm), "");
+  const std::string pdf = ReadAll(path);
+  ASSERT_TRUE(pdf.starts_with("%PDF-1."));
+  const PdfObjects objects = ReadPdf(pdf);
+  ASSERT_EQ(objects.error, "");
+  ASSERT_EQ(objects.bodies.size(), 4u);
+  EXPECT_NE(objects.bodies[2].find(std::string("/MediaBox ") + GetParam().mediaBox), std::string::npos)
+      << objects.bodies[2];
+  // The stream is as long as it says.
+  const std::string& content = objects.bodies[3];
+  const size_t length = std::stoul(content.substr(content.find("/Length ") + 8));
+  const size_t begin = content.find("stream\n") + 7;
+  EXPECT_EQ(content.substr(begin + length), "endstream\n");
+  EXPECT_EQ(pdf.find("CreationDate"), std::string::npos);
+
+  // Written again: the same bytes.
+  ASSERT_EQ(WritePdfFile(picture_, (dir_ / "b.pdf").string(), GetParam().pageWidthMm), "");
+  EXPECT_EQ(ReadAll(dir_ / "b.pdf"), pdf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PdfFileTest,
+                         testing::Values(PdfCase{"PixelsArePoints", std::nullopt, "[0 0 40 30]"},
+                                         // 100 mm: 283.4646 points wide, 3/4 of it high.
+                                         PdfCase{"PageWidth", 100.0, "[0 0 283.4646 212.5984]"}),
+                         [](const testing::TestParamInfo<PdfCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// pdftoppm, where installed, draws the page at one pixel per point: every drawn pixel of the
+// raster is inked, and every pixel inked more than half lies next to a drawn one.
+TEST_F(VectorFileTest, PdfRendersLikeTheRaster) {
+  if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
+  const fs::path pdf = dir_ / "a.pdf";
+  ASSERT_EQ(WritePdfFile(picture_, pdf.string()), "");
+  const std::string command =
+      "pdftoppm -r 72 -singlefile \"" + pdf.string() + "\" \"" + (dir_ / "r").string() + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string ppm = ReadAll(dir_ / "r.ppm");
+  const std::string header = "P6\n40 30\n255\n";
+  ASSERT_EQ(ppm.substr(0, header.size()), header);
+  const auto ink = [&](int x, int y) {
+    const size_t at = header.size() + 3 * (y * kW + x);
+    const int background[3] = {250, 250, 240};
+    int most = 0;
+    for (int c = 0; c < 3; ++c)
+      most = std::max(most, std::abs(static_cast<uint8_t>(ppm[at + c]) - background[c]));
+    return most / 255.0;
+  };
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      if (Drawn(x, y)) {
+        EXPECT_GT(ink(x, y), 0.25) << x << "," << y;
+      }
+      if (ink(x, y) > 0.5) {
+        bool near = false;
+        for (int v = std::max(0, y - 1); v <= std::min(kH - 1, y + 1); ++v) {
+          for (int u = std::max(0, x - 1); u <= std::min(kW - 1, x + 1); ++u) near = near || Drawn(u, v);
+        }
+        EXPECT_TRUE(near) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(VectorFileTest, AFileThatCannotBeWrittenIsNamed) {
+  const std::string path = (dir_ / "missing" / "a.svg").string();
+  EXPECT_EQ(WriteSvgFile(picture_, path).rfind("cannot write SVG file \"" + path + "\": cannot open", 0), 0u);
+  EXPECT_EQ(WritePdfFile(picture_, (dir_ / "missing" / "a.pdf").string()).rfind("cannot write PDF file", 0),
+            0u);
+  EXPECT_EQ(VectorFormatFor("x.Pdf"), VectorFormat::Pdf);
+  EXPECT_EQ(VectorFormatFor("x.svgz"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace axo
