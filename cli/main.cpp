@@ -96,6 +96,7 @@ std::string EndlessText(const TDraw3D& draw, const RenderHost& host) {
 // time limit if one was given.
 Outcome Draw(TDraw3D& draw, FieldTexts& fields, const RenderOptions& options, RenderHost& host) {
   const TimeLimit limit(options.TimeoutGiven ? std::optional(options.TimeoutSeconds) : std::nullopt);
+  const InterruptionScope stopWhenTimeIsUp(limit.Signal());
   try {
     // Until the upper edge is derived it keeps the field's text.
     if (!options.Y2Given) {

@@ -119,7 +119,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     double& seconds = options.TimeoutSeconds;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) || seconds <= 0) {
-      result.Error = "the timeout '" + text + "' is not a number of seconds above 0";
+      result.Error = "option '--timeout' needs a number of seconds above 0, not '" + text + "'";
       return result;
     }
   }

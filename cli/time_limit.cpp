@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "runtime/cancel.h"
-
 namespace axo::cli {
 
 TimeLimit::TimeLimit(std::optional<double> seconds) {
@@ -15,17 +13,8 @@ TimeLimit::TimeLimit(std::optional<double> seconds) {
   watch_ = std::jthread([this, wait](std::stop_token stop) {
     std::unique_lock lock(mutex_);
     if (wake_.wait_for(lock, stop, wait, [] { return false; }) || stop.stop_requested()) return;
-    expired_ = true;
-    RequestInterruption();
+    interruption_.Request();
   });
-}
-
-TimeLimit::~TimeLimit() {
-  if (watch_.joinable()) {
-    watch_.request_stop();
-    watch_.join();
-  }
-  if (expired_) WithdrawInterruption();
 }
 
 }  // namespace axo::cli

@@ -2,11 +2,12 @@
 // stop at its next cancellation point, and the renderer's host stops at the next curve end.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include "runtime/cancel.h"
 
 namespace axo::cli {
 
@@ -14,15 +15,14 @@ class TimeLimit {
  public:
   // No limit without seconds; otherwise the time counts from here.
   explicit TimeLimit(std::optional<double> seconds);
-  // Ends the watch; a request raised by it is withdrawn.
-  ~TimeLimit();
   TimeLimit(const TimeLimit&) = delete;
   TimeLimit& operator=(const TimeLimit&) = delete;
 
-  bool Expired() const { return expired_.load(); }
+  // What the drawing's thread is to look at (InterruptionScope).
+  const Interruption& Signal() const { return interruption_; }
 
  private:
-  std::atomic<bool> expired_{false};
+  Interruption interruption_;  // raises Cancelled
   std::mutex mutex_;
   std::condition_variable_any wake_;
   std::jthread watch_;

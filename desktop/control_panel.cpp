@@ -43,7 +43,9 @@ class DrawingCount {
 
 }  // namespace
 
-TControl_Panel::TControl_Panel() {
+TControl_Panel::TControl_Panel()
+    // Inside an evaluation that keeps a drawing from its next curve end, only Exit answers.
+    : watchdog_([this] { ProcessMessagesOnlyFor(Exit_Button); }) {
   // A floating-point fault that ends a handler is shown as a sentence.
   SetHandlerErrorText([](const std::exception& error) {
     QString text = QString::fromUtf8(error.what());
@@ -89,17 +91,13 @@ TControl_Panel::TControl_Panel() {
   Start_Button->SetOnClick([this] { Plocha(); });
   Exit_Button->SetOnClick([this] { Exit(); });
   for (Edit* edge : {EditX1, EditX2, EditY1}) edge->SetOnExit([this] { SetY2(); });
-  // Inside an evaluation that keeps a drawing from its next curve end, only Exit answers.
-  SetInterruptionHandler([this] { ProcessMessagesOnlyFor(Exit_Button); });
 
   SetCaption(Text("Control panel"));
   move(173, 9);
   SetOuterSize(294, 212);
 }
 
-TControl_Panel::~TControl_Panel() {
-  SetInterruptionHandler({});
-}
+TControl_Panel::~TControl_Panel() = default;
 
 void TControl_Panel::SetDraw3D() {
   Draw3D = CreateForm<ViewWindow>(true);
@@ -133,6 +131,7 @@ FieldTexts TControl_Panel::Fields() const {
 void TControl_Panel::Plocha() {
   if (runningDrawings_ >= kMaxNestedDrawings) return;
   const DrawingCount running(runningDrawings_, watchdog_);
+  const InterruptionScope keepExitReachable(watchdog_.Signal());
   WindowSweepHost host(*Draw3D, watchdog_);
   axo::Plocha(Draw3D->Draw, Fields(), host);
 }

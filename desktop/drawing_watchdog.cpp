@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "runtime/cancel.h"
-
 namespace axo::desktop {
 namespace {
 
@@ -11,24 +9,22 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-DrawingWatchdog::DrawingWatchdog(std::chrono::milliseconds patience)
-    : patience_(patience), thread_([this](std::stop_token stop) { Watch(stop); }) {}
+DrawingWatchdog::DrawingWatchdog(std::function<void()> whileStuck, std::chrono::milliseconds patience)
+    : interruption_(std::move(whileStuck)),
+      patience_(patience),
+      thread_([this](std::stop_token stop) { Watch(stop); }) {}
 
-DrawingWatchdog::~DrawingWatchdog() {
-  thread_.request_stop();
-  thread_.join();
-  if (interrupted_) WithdrawInterruption();
-}
+DrawingWatchdog::~DrawingWatchdog() = default;
 
 void DrawingWatchdog::Progress() {
   lastProgress_ = Clock::now().time_since_epoch().count();
   busy_ = true;
-  if (interrupted_.exchange(false)) WithdrawInterruption();
+  if (interrupted_.exchange(false)) interruption_.Withdraw();
 }
 
 void DrawingWatchdog::Idle() {
   busy_ = false;
-  if (interrupted_.exchange(false)) WithdrawInterruption();
+  if (interrupted_.exchange(false)) interruption_.Withdraw();
 }
 
 void DrawingWatchdog::Watch(std::stop_token stop) {
@@ -40,7 +36,7 @@ void DrawingWatchdog::Watch(std::stop_token stop) {
     const Clock::time_point last{Clock::duration(lastProgress_.load())};
     if (Clock::now() - last < patience_) continue;
     interrupted_ = true;
-    RequestInterruption();
+    interruption_.Request();
   }
 }
 

@@ -9,8 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
+
+#include "runtime/cancel.h"
 
 namespace axo::desktop {
 
@@ -19,7 +22,10 @@ inline constexpr std::chrono::milliseconds kUnresponsiveAfter{2000};
 
 class DrawingWatchdog {
  public:
-  explicit DrawingWatchdog(std::chrono::milliseconds patience = kUnresponsiveAfter);
+  // whileStuck runs on the drawing's thread at each cancellation point once the drawing has
+  // gone longer than patience without reaching a curve end, until it reaches one.
+  explicit DrawingWatchdog(std::function<void()> whileStuck,
+                           std::chrono::milliseconds patience = kUnresponsiveAfter);
   ~DrawingWatchdog();
   DrawingWatchdog(const DrawingWatchdog&) = delete;
   DrawingWatchdog& operator=(const DrawingWatchdog&) = delete;
@@ -29,10 +35,13 @@ class DrawingWatchdog {
   void Progress();
   // From the drawing's thread: no drawing runs any more.
   void Idle();
+  // What the drawing's thread is to look at (InterruptionScope).
+  const Interruption& Signal() const { return interruption_; }
 
  private:
   void Watch(std::stop_token stop);
 
+  Interruption interruption_;
   const std::chrono::steady_clock::duration patience_;
   std::atomic<bool> busy_{false};
   std::atomic<std::chrono::steady_clock::rep> lastProgress_{0};

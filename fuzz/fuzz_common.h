@@ -36,14 +36,11 @@ inline constexpr int kBudgetPoints = 4;
 // Call at the start of every input; LLVMFuzzerTestOneInput then catches axo::Cancelled.
 inline void StartBudget() {
   static int pointsLeft = 0;
-  static const bool installed = [] {
-    SetInterruptionHandler([] {
-      if (--pointsLeft <= 0) throw Cancelled();
-    });
-    RequestInterruption();  // every cancellation point counts against the budget
-    return true;
-  }();
-  (void)installed;
+  static Interruption budget([] {
+    if (--pointsLeft <= 0) throw Cancelled();
+  });
+  static const InterruptionScope scope(budget);
+  budget.Request();  // every cancellation point counts against the budget
   pointsLeft = kBudgetPoints;
   RestartStepCount();
 }

@@ -12,7 +12,9 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // "-"? digits "." two digits, or the exponent form [ -]d.dE[+-]dddd.
 void CheckTwoDecimalText(double value) {

@@ -1,8 +1,10 @@
 // Cancellation points for computations whose length the user controls (a power multiplies once
 // per unit of its exponent). Such a loop counts its steps and, every kStepsPerCancellationPoint
-// steps of the thread, passes a cancellation point. There, while an interruption is requested
-// (from any thread), the interruption handler runs on the computing thread: by default it
-// raises Cancelled. Until a request, a point costs one relaxed load.
+// steps of its thread, passes a cancellation point. A point looks at the Interruption that the
+// thread's current InterruptionScope names: while that one is requested (from any thread), its
+// handler runs on the computing thread; by default the handler raises Cancelled. Each thread has
+// its own scope, so parallel drawings are stopped one by one. Without a request a point costs
+// two loads.
 #pragma once
 
 #include <atomic>
@@ -15,35 +17,56 @@ namespace axo {
 // Steps of long loops between two cancellation points: a few milliseconds of products.
 inline constexpr uint32_t kStepsPerCancellationPoint = uint32_t{1} << 20;
 
-// Raised by the default interruption handler: the computation was stopped from outside.
+// Raised by the default handler: the computation was stopped from outside.
 class Cancelled : public std::exception {
  public:
   const char* what() const noexcept override;
 };
 
-// Asks the computations of every thread to run the handler at their next cancellation point;
-// safe from any thread. Withdraw ends the request.
-void RequestInterruption() noexcept;
-void WithdrawInterruption() noexcept;
-bool InterruptionRequested() noexcept;
+// A request to stop, or to pause for something else, that any thread may raise.
+class Interruption {
+ public:
+  // What the computing thread does at a point while the request stands; empty: raise Cancelled.
+  explicit Interruption(std::function<void()> handler = {}) : handler_(std::move(handler)) {}
 
-// What a cancellation point does while an interruption is requested. An empty handler restores
-// the default, which raises Cancelled. Set it before the computation starts.
-void SetInterruptionHandler(std::function<void()> handler);
+  void Request() noexcept { requested_.store(true, std::memory_order_relaxed); }
+  void Withdraw() noexcept { requested_.store(false, std::memory_order_relaxed); }
+  bool Requested() const noexcept { return requested_.load(std::memory_order_relaxed); }
+
+  // Runs the handler; called at a cancellation point of a thread whose scope names this.
+  void Handle() const;
+
+ private:
+  std::atomic<bool> requested_{false};
+  std::function<void()> handler_;
+};
+
+// Names the interruption that the cancellation points of this thread look at, for as long as
+// the scope lives; the one named before comes back after it.
+class InterruptionScope {
+ public:
+  explicit InterruptionScope(const Interruption& interruption) noexcept;
+  ~InterruptionScope();
+  InterruptionScope(const InterruptionScope&) = delete;
+  InterruptionScope& operator=(const InterruptionScope&) = delete;
+
+ private:
+  const Interruption* outer_;
+};
 
 // The steps of this thread count afresh from here: the next point comes after a whole interval.
 void RestartStepCount() noexcept;
 
 namespace detail {
-extern std::atomic<bool> interruptionRequested;
+extern thread_local const Interruption* currentInterruption;
 extern thread_local uint32_t stepsUntilPoint;
-void RunInterruptionHandler();
 }  // namespace detail
 
 // A place where a computation may be stopped.
 inline void CancellationPoint() {
-  if (detail::interruptionRequested.load(std::memory_order_relaxed)) [[unlikely]]
-    detail::RunInterruptionHandler();
+  const Interruption* interruption = detail::currentInterruption;
+  if (interruption != nullptr && interruption->Requested()) [[unlikely]]
+    interruption->Handle();
 }
 
 // Takes n steps at once if they end before the thread's next cancellation point; otherwise

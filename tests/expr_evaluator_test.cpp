@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "expr/messages.h"
 #include "expr/postfix.h"
@@ -410,19 +411,16 @@ TEST(IntPower, EqualsThePlainLoop) {
 }
 
 // A long power passes a cancellation point every kStepsPerCancellationPoint products of the
-// thread, counted across powers; the handler runs there only while an interruption is asked for.
+// thread, counted across powers; the thread's interruption is handled there only while it is
+// requested.
 class PowerCancellationTest : public testing::Test {
  protected:
-  PowerCancellationTest() {
-    SetInterruptionHandler([this] { ++points_; });
-    RestartStepCount();
-  }
-  ~PowerCancellationTest() override {
-    WithdrawInterruption();
-    SetInterruptionHandler({});
-    RestartStepCount();
-  }
+  PowerCancellationTest() { RestartStepCount(); }
+  ~PowerCancellationTest() override { RestartStepCount(); }
+
   int points_ = 0;
+  Interruption counting_{[this] { ++points_; }};
+  const InterruptionScope scope_{counting_};
 };
 
 TEST_F(PowerCancellationTest, HandlerRunsAtEveryPointWhileRequested) {
@@ -433,7 +431,7 @@ TEST_F(PowerCancellationTest, HandlerRunsAtEveryPointWhileRequested) {
   const double quiet = IntPower(n, x);
   EXPECT_EQ(points_, 0);
   RestartStepCount();
-  RequestInterruption();
+  counting_.Request();
   const double interrupted = IntPower(n, x);
   EXPECT_EQ(points_, kPoints);
   // A handler that returns leaves the result as it is, bit for bit.
@@ -442,7 +440,7 @@ TEST_F(PowerCancellationTest, HandlerRunsAtEveryPointWhileRequested) {
 }
 
 TEST_F(PowerCancellationTest, StepsAddUpAcrossShortPowers) {
-  RequestInterruption();
+  counting_.Request();
   const double x = std::nextafter(1.0, 2.0);
   const int32_t n = 1025;  // 1024 steps each
   for (uint32_t k = 1; k < kStepsPerCancellationPoint / 1024; ++k) IntPower(n, x);
@@ -452,8 +450,9 @@ TEST_F(PowerCancellationTest, StepsAddUpAcrossShortPowers) {
 }
 
 TEST_F(PowerCancellationTest, DefaultHandlerCancelsTheLongestPower) {
-  SetInterruptionHandler({});
-  RequestInterruption();
+  Interruption cancel;
+  const InterruptionScope scope(cancel);
+  cancel.Request();
   EXPECT_THROW(IntPower(INT32_MAX, std::nextafter(1.0, 2.0)), Cancelled);
   EXPECT_THROW(IntPower(INT32_MIN, std::nextafter(1.0, 2.0)), Cancelled);
   // Through the evaluator, as a time limit stops a drawing.
@@ -464,6 +463,23 @@ TEST_F(PowerCancellationTest, DefaultHandlerCancelsTheLongestPower) {
   double zero = 0;
   const TVariableSlots slots{&zero, &zero, &zero, &zero, &zero, &zero, &zero, &zero};
   EXPECT_THROW(EvaluatePostfix(program, message, slots), Cancelled);
+}
+
+// Each thread looks at its own interruption: a request for one leaves the other running.
+TEST_F(PowerCancellationTest, RequestsStopOnlyTheirOwnThread) {
+  Interruption other;
+  other.Request();
+  const double x = std::nextafter(1.0, 2.0);
+  const int32_t n = 2 * static_cast<int32_t>(kStepsPerCancellationPoint) + 1;
+  double inOther = 0;
+  std::thread([&] {
+    const InterruptionScope scope(other);
+    EXPECT_THROW(IntPower(n, x), Cancelled);
+    inOther = 1;
+  }).join();
+  EXPECT_EQ(inOther, 1);
+  EXPECT_NO_THROW(IntPower(n, x));
+  EXPECT_EQ(points_, 0);
 }
 
 struct FactorialCase {

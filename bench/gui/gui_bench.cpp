@@ -68,7 +68,7 @@ void BM_DefaultDrawingSplit(benchmark::State& state) {
   TControl_Panel& panel = Panel();
   Clock::duration total{}, repaint{}, events{}, longestGap{};
   int curves = 0;
-  axo::desktop::DrawingWatchdog watchdog;
+  axo::desktop::DrawingWatchdog watchdog([] {});
   for (auto _ : state) {
     TimedHost host(*panel.Draw3D, watchdog);
     const Clock::time_point start = Clock::now();

@@ -258,24 +258,23 @@ TEST_P(RenderUsageTest, RefusesWithStatus64AndWritesNothing) {
   EXPECT_TRUE(WorkFiles().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, RenderUsageTest,
-                         testing::Values(UsageCase{"UnknownOption", {"--bogus=1"}, "'--bogus=1'"},
-                                         UsageCase{"UnknownShortOption", {"-x"}, "'-x'"},
-                                         UsageCase{"MissingValue", {"--x1"}, "'--x1' needs a value"},
-                                         UsageCase{"UnknownPictureType", {"-o", "pic.jpg"}, "pic.jpg"},
-                                         UsageCase{"PictureNameWithoutType", {"--output=png"}, "'png'"},
-                                         UsageCase{"EmptyPictureName", {"-o", ""}, "does not end in"},
-                                         UsageCase{"StrayArgument", {"stray"}, "'stray'"},
-                                         UsageCase{"FlagWithValue", {"--summary=yes"}, "takes no value"},
-                                         UsageCase{"ZeroTimeout", {"--timeout", "0"}, "timeout '0'"},
-                                         UsageCase{"NegativeTimeout", {"--timeout=-1"}, "timeout '-1'"},
-                                         UsageCase{"EmptyTimeout", {"--timeout="}, "timeout ''"},
-                                         UsageCase{"TimeoutWithUnit", {"--timeout", "2s"}, "timeout '2s'"},
-                                         UsageCase{"InfiniteTimeout", {"--timeout", "inf"}, "timeout 'inf'"},
-                                         UsageCase{"MissingTimeout", {"--timeout"}, "needs a value"}),
-                         [](const testing::TestParamInfo<UsageCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Options, RenderUsageTest,
+    testing::Values(UsageCase{"UnknownOption", {"--bogus=1"}, "'--bogus=1'"},
+                    UsageCase{"UnknownShortOption", {"-x"}, "'-x'"},
+                    UsageCase{"MissingValue", {"--x1"}, "'--x1' needs a value"},
+                    UsageCase{"UnknownPictureType", {"-o", "pic.jpg"}, "pic.jpg"},
+                    UsageCase{"PictureNameWithoutType", {"--output=png"}, "'png'"},
+                    UsageCase{"EmptyPictureName", {"-o", ""}, "does not end in"},
+                    UsageCase{"StrayArgument", {"stray"}, "'stray'"},
+                    UsageCase{"FlagWithValue", {"--summary=yes"}, "takes no value"},
+                    UsageCase{"ZeroTimeout", {"--timeout", "0"}, "above 0, not '0'"},
+                    UsageCase{"NegativeTimeout", {"--timeout=-1"}, "above 0, not '-1'"},
+                    UsageCase{"EmptyTimeout", {"--timeout="}, "above 0, not ''"},
+                    UsageCase{"TimeoutWithUnit", {"--timeout", "2s"}, "above 0, not '2s'"},
+                    UsageCase{"InfiniteTimeout", {"--timeout", "inf"}, "above 0, not 'inf'"},
+                    UsageCase{"MissingTimeout", {"--timeout"}, "needs a value"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RenderCliTest, HelpNamesEveryOptionAndStatus) {
   const Result r = Run({"--help"});
