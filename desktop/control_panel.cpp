@@ -108,6 +108,7 @@ void TControl_Panel::SetDraw3D() {
   Draw3D->SetClientHeight(450);
   Draw3D->InitImage(750, 450);
   Draw3D->ClearImage(255, 255, 255);
+  Navigation = new PictureNavigation(*this);
   Draw3D->show();
 }
 

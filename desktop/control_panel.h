@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "desktop/drawing_watchdog.h"
+#include "desktop/picture_navigation.h"
 #include "desktop/view_window.h"
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -62,6 +63,8 @@ class TControl_Panel : public Form {
   int RunningDrawings() const { return runningDrawings_; }
 
   std::unique_ptr<ViewWindow> Draw3D;
+  // Turning and zooming in the view window; owned by it.
+  PictureNavigation* Navigation = nullptr;
 
  protected:
   void FormCreate() override { SetDraw3D(); }

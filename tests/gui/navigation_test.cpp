@@ -1,0 +1,355 @@
+// Turning and zooming by hand: drags, the wheel and keys write the fields, and the picture that
+// follows is the one Start draws for those fields; frames are shown once, complete; messages
+// end the gesture; nothing nests in a running Start.
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+#include <ostream>
+
+#include "desktop/number_text.h"
+#include "gui_support.h"
+#include "runtime/fp_fault.h"
+#include "runtime/parse_real.h"
+
+namespace axo::guitest {
+namespace {
+
+// Raster pixels (without the hidden last row and column) that the window shows otherwise.
+int ShownDifferences(desktop::ViewWindow& view) {
+  const QImage shown = ShownPicture(view);
+  const TDraw3D& draw = view.Draw;
+  int wrong = 0;
+  for (int32_t y = 0; y + 1 < draw.ImageHeight(); ++y) {
+    const uint8_t* row = draw.ScanLine(y);
+    for (int32_t x = 0; x + 1 < draw.ImageWidth(); ++x) {
+      if (shown.pixel(x + 1, y + 1) != qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x])) ++wrong;
+    }
+  }
+  return wrong;
+}
+
+// The core's picture for these fields, also where a fault ends it.
+TDraw3D CorePicture(const FieldTexts& fields) {
+  TDraw3D draw = FreshView();
+  CoreHost host;
+  try {
+    Plocha(draw, fields, host);
+  } catch (const FpFault&) {
+  }
+  return draw;
+}
+
+std::string Text(const platform::Edit* edit) {
+  return edit->text().toStdString();
+}
+
+double Number(const platform::Edit* edit) {
+  return FieldValue(edit->text().toStdString());
+}
+
+class NavigationTest : public ProgramTest {
+ protected:
+  void Press(QPoint at) { QTest::mousePress(view->Image, Qt::LeftButton, Qt::NoModifier, at); }
+  void MoveTo(QPoint at) { QTest::mouseMove(view->Image, at); }
+  void Release(QPoint at) { QTest::mouseRelease(view->Image, Qt::LeftButton, Qt::NoModifier, at); }
+  void Drag(QPoint from, QPoint to) {
+    Press(from);
+    MoveTo((from + to) / 2);
+    MoveTo(to);
+    Release(to);
+  }
+  void Wheel(QPoint at, int delta) {
+    QWheelEvent event(at, view->Image->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->Image, &event);
+  }
+  void FocusPicture() {
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QTest::mouseClick(view->Image, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_EQ(QApplication::focusWidget(), view->Image);
+  }
+  // The picture in the window is what Start would draw with the fields as they now stand.
+  void ExpectPictureOfTheFields() {
+    EXPECT_EQ(RasterDifference(view->Draw, CorePicture(panel->Fields())), "");
+    EXPECT_EQ(ShownDifferences(*view), 0);
+  }
+  void ExpectAngles(const char* alfa, const char* beta) {
+    EXPECT_EQ(Text(panel->EditAlfa), alfa);
+    EXPECT_EQ(Text(panel->EditBeta), beta);
+  }
+};
+
+// A drag from (100, 100) by so many pixels: 360 degrees per picture side (750 x 450), whole
+// degrees; right turns the near side right (smaller horizontal angle), down tilts it down.
+struct DragCase {
+  const char* Name;
+  QPoint By;
+  const char* Alfa;
+  const char* Beta;
+};
+
+std::ostream& operator<<(std::ostream& out, const DragCase& c) {
+  return out << c.Name;
+}
+
+const DragCase kDrags[] = {
+    {"Right", {75, 0}, "-6", "20"},
+    {"Down", {0, 45}, "30", "56"},
+    {"UpLeftRounded", {-10, -5}, "35", "16"},  // 4.8 and -4 degrees
+    {"TooSmallToTurn", {1, 0}, "30", "20"},    // 0.48 degrees
+    {"WholeTurnAndMore", {800, 500}, "-354", "420"},
+};
+
+class DragTest : public NavigationTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(DragTest, AnglesFollowTheMouseAndTheReleasedPictureIsStarts) {
+  const DragCase& c = GetParam();
+  const QPoint from(100, 100);
+  Press(from);
+  MoveTo(from + c.By);
+  ExpectAngles(c.Alfa, c.Beta);
+  Release(from + c.By);
+  ExpectAngles(c.Alfa, c.Beta);
+  if (c.Alfa != std::string("30") || c.Beta != std::string("20")) ExpectPictureOfTheFields();
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigation, DragTest, ::testing::ValuesIn(kDrags),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(NavigationTest, ClickWithoutMovingDrawsNothing) {
+  QCoreApplication::processEvents();
+  const int before = repaints->Count();
+  QTest::mouseClick(view->Image, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(InkedPixels(view->Draw), 0);
+  EXPECT_EQ(repaints->Count(), before);
+}
+
+TEST_F(NavigationTest, EachFrameIsShownOnceAndMotionDuringItIsMerged) {
+  ClickStart();
+  QCoreApplication::processEvents();
+  Press({300, 200});
+  int before = repaints->Count();
+  MoveTo({310, 200});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(repaints->Count() - before, 1);
+  ExpectPictureOfTheFields();
+
+  // Three moves before control is back in the event loop: one frame, of the last.
+  before = repaints->Count();
+  MoveTo({320, 200});
+  MoveTo({330, 210});
+  MoveTo({340, 220});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(repaints->Count() - before, 1);
+  ExpectAngles("11", "36");
+  ExpectPictureOfTheFields();
+
+  before = repaints->Count();
+  Release({340, 220});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(repaints->Count(), before);  // nothing new to draw
+  ExpectPictureOfTheFields();
+}
+
+TEST_F(NavigationTest, MovingBackRestoresTheAnglesTexts) {
+  panel->EditAlfa->setText("30.0");
+  Press({100, 100});
+  MoveTo({200, 150});
+  MoveTo({100, 100});
+  Release({100, 100});
+  ExpectAngles("30.0", "20");
+  ExpectPictureOfTheFields();
+}
+
+TEST_F(NavigationTest, RightButtonDoesNotTurn) {
+  QTest::mousePress(view->Image, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+  QTest::mouseMove(view->Image, QPoint(200, 100));
+  QTest::mouseRelease(view->Image, Qt::RightButton, Qt::NoModifier, QPoint(200, 100));
+  view->PictureMenu()->hide();
+  ExpectAngles("30", "20");
+}
+
+// Wheel notches at a pixel: the window scales by 0.9 a notch in about the point under it, y2 as
+// SetY2 derives it from the other three.
+struct WheelCase {
+  const char* Name;
+  QPoint At;
+  int Delta;
+  const char* X1;
+  const char* X2;
+  const char* Y1;
+  const char* Y2;
+};
+
+std::ostream& operator<<(std::ostream& out, const WheelCase& c) {
+  return out << c.Name;
+}
+
+const WheelCase kWheels[] = {
+    {"InAtTheCentre", {375, 225}, 120, "-6.3", "6.3", "-3.78", "3.78"},
+    {"OutAtTheCentre", {375, 225}, -120, "-7.77778", "7.77778", "-4.66667", "4.67"},
+    {"InAtTheTopLeftCorner", {0, 0}, 120, "-7", "5.6", "-3.36", "4.20"},
+    {"TwoNotchesAtOnce", {375, 225}, 240, "-5.67", "5.67", "-3.402", "3.40"},
+};
+
+class WheelTest : public NavigationTest, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(WheelTest, ZoomsAboutThePointUnderTheCursor) {
+  const WheelCase& c = GetParam();
+  Wheel(c.At, c.Delta);
+  EXPECT_EQ(Text(panel->EditX1), c.X1);
+  EXPECT_EQ(Text(panel->EditX2), c.X2);
+  EXPECT_EQ(Text(panel->EditY1), c.Y1);
+  EXPECT_EQ(Text(panel->EditY2), c.Y2);
+  QCoreApplication::processEvents();
+  ExpectPictureOfTheFields();
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigation, WheelTest, ::testing::ValuesIn(kWheels),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(NavigationTest, WheelKeepsThePointUnderTheCursorInPlace) {
+  const QPoint at(600, 100);
+  const auto planeX = [&] {
+    return Number(panel->EditX1) + (Number(panel->EditX2) - Number(panel->EditX1)) * at.x() / 750;
+  };
+  const double before = planeX();
+  Wheel(at, 120);
+  Wheel(at, 120);
+  Wheel(at, -120);
+  EXPECT_NEAR(planeX(), before, 1e-12);
+  EXPECT_NEAR(Number(panel->EditX2) - Number(panel->EditX1), 14 * 0.9, 1e-12);
+}
+
+// Keys with the picture focused, one after the other, and the fields they leave.
+struct KeyCase {
+  const char* Name;
+  std::vector<Qt::Key> Keys;
+  const char* Alfa;
+  const char* Beta;
+  const char* X1;
+};
+
+std::ostream& operator<<(std::ostream& out, const KeyCase& c) {
+  return out << c.Name;
+}
+
+const KeyCase kKeys[] = {
+    {"Right", {Qt::Key_Right}, "25", "20", "-7"},
+    {"LeftTwice", {Qt::Key_Left, Qt::Key_Left}, "40", "20", "-7"},
+    {"UpAndDown", {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}, "30", "15", "-7"},
+    {"Plus", {Qt::Key_Plus}, "30", "20", "-6.3"},
+    {"Minus", {Qt::Key_Minus}, "30", "20", "-7.77778"},
+    {"HomeAfterTurnsAndZoom", {Qt::Key_Right, Qt::Key_Down, Qt::Key_Plus, Qt::Key_Home}, "30", "20", "-7"},
+    {"OthersDoNothing", {Qt::Key_A, Qt::Key_Space}, "30", "20", "-7"},
+};
+
+class KeyTest : public NavigationTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyTest, TurnZoomAndGoHome) {
+  const KeyCase& c = GetParam();
+  FocusPicture();
+  for (Qt::Key key : c.Keys) PressKey(key);
+  ExpectAngles(c.Alfa, c.Beta);
+  EXPECT_EQ(Text(panel->EditX1), c.X1);
+  QCoreApplication::processEvents();
+  if (c.Keys.size() == 2 && c.Keys[0] == Qt::Key_A) {
+    EXPECT_EQ(InkedPixels(view->Draw), 0);
+  } else {
+    ExpectPictureOfTheFields();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigation, KeyTest, ::testing::ValuesIn(kKeys),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(NavigationTest, HomeGoesBackToTheStartUpViewAfterAnyChange) {
+  Drag({100, 100}, {300, 50});
+  Wheel({10, 400}, 360);
+  panel->EditY2->setText("9");
+  FocusPicture();
+  PressKey(Qt::Key_Home);
+  ExpectAngles("30", "20");
+  EXPECT_EQ(panel->Fields().X1, "-7");
+  EXPECT_EQ(panel->Fields().X2, "7");
+  EXPECT_EQ(panel->Fields().Y1, "-4.2");
+  EXPECT_EQ(panel->Fields().Y2, "4.2");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(FieldTexts{})), "");
+}
+
+TEST_F(NavigationTest, DragAndWheelDuringStartAreIgnored) {
+  QCoreApplication::processEvents();
+  int deepest = 0;
+  repaints->OnRepaint = [&](int) { deepest = std::max(deepest, panel->RunningDrawings()); };
+  int curves = 0;
+  const EveryCurve mouse([&] {
+    ++curves;
+    if (curves == 5) Press({100, 100});
+    if (curves == 6) MoveTo({300, 200});
+    if (curves == 7) Wheel({100, 100}, 120);
+    if (curves == 8) Release({300, 200});
+    return curves < 10;
+  });
+  ClickStart();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(deepest, 1);
+  ExpectAngles("30", "20");
+  EXPECT_EQ(panel->EditX1->text(), "-7");
+  EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(FieldTexts{})), "");
+}
+
+// A message or fault in a frame: one box, the gesture ends, the fields keep what caused it.
+struct FrameFailureCase {
+  const char* Name;
+  void (*Prepare)(desktop::TControl_Panel&);
+  const char* Title;
+  const char* Text;
+};
+
+std::ostream& operator<<(std::ostream& out, const FrameFailureCase& c) {
+  return out << c.Name;
+}
+
+const FrameFailureCase kFrameFailures[] = {
+    {"Message", [](desktop::TControl_Panel& p) { p.EditRovX->setText("ln(3-r)"); }, "Error",
+     "Nepřípustný argument logaritmu"},
+    {"Fault", [](desktop::TControl_Panel& p) { p.EditX2->setText("-7"); }, "axosurf",
+     "Floating point division by zero."},
+};
+
+class FrameFailureTest : public NavigationTest, public ::testing::WithParamInterface<FrameFailureCase> {};
+
+TEST_P(FrameFailureTest, ShowsOneBoxAndEndsTheDrag) {
+  const FrameFailureCase& c = GetParam();
+  c.Prepare(*panel);
+  boxesExpected = true;
+  Press({100, 100});
+  MoveTo({175, 100});
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(panel->Navigation->Dragging());
+  MoveTo({250, 100});
+  Release({250, 100});
+  QCoreApplication::processEvents();
+  ExpectOneErrorBox(boxes->Seen(), c.Title, QString::fromUtf8(c.Text));
+  ExpectAngles("-6", "20");
+  EXPECT_EQ(RasterDifference(view->Draw, CorePicture(panel->Fields())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigation, FrameFailureTest, ::testing::ValuesIn(kFrameFailures),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(NumberText, ReadsBackAsTheSameDouble) {
+  for (const double value : {0.0, -6.3, 7.7777777777777777, 0.1 + 0.2, 1e300, -2.5e-310,
+                             1.7976931348623157e308, 123456789012345678.0, 4.9406564584124654e-324}) {
+    const std::string text = desktop::NumberText(value);
+    EXPECT_EQ(FieldValue(text), value) << text;
+  }
+  EXPECT_EQ(desktop::NumberText(-6.3), "-6.3");
+  EXPECT_EQ(desktop::NumberText(420), "420");
+}
+
+}  // namespace
+}  // namespace axo::guitest
