@@ -109,6 +109,7 @@ void TControl_Panel::SetDraw3D() {
   Draw3D->InitImage(750, 450);
   Draw3D->ClearImage(255, 255, 255);
   Navigation = new PictureNavigation(*this);
+  Choices = new PictureChoices(*this);
   Draw3D->show();
 }
 
@@ -131,10 +132,17 @@ FieldTexts TControl_Panel::Fields() const {
 
 void TControl_Panel::Plocha() {
   if (runningDrawings_ >= kMaxNestedDrawings) return;
+  WindowSweepHost host(*Draw3D, watchdog_);
+  DrawPicture(host);
+}
+
+SweepOutcome TControl_Panel::DrawPicture(SweepHost& host) {
+  // A raster that follows the window catches up with a resize it had to let pass.
+  if (runningDrawings_ == 0 && Choices->FollowsWindow()) Choices->FitRasterToWindow();
   const DrawingCount running(runningDrawings_, watchdog_);
   const InterruptionScope keepExitReachable(watchdog_.Signal());
-  WindowSweepHost host(*Draw3D, watchdog_);
-  axo::Plocha(Draw3D->Draw, Fields(), host);
+  hasDrawn_ = true;
+  return axo::Plocha(Draw3D->Draw, Fields(), host);
 }
 
 }  // namespace axo::desktop

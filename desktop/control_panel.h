@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "desktop/drawing_watchdog.h"
+#include "desktop/picture_choices.h"
 #include "desktop/picture_navigation.h"
 #include "desktop/view_window.h"
 #include "platform/controls.h"
@@ -61,16 +62,23 @@ class TControl_Panel : public Form {
   // The thirteen fields as the sweep reads them.
   FieldTexts Fields() const;
   int RunningDrawings() const { return runningDrawings_; }
+  // Whether a drawing was ever started, by Start or by turning and zooming.
+  bool HasDrawn() const { return hasDrawn_; }
+  // Draws the fields with the menu's choices into the view window's raster, as Start does but
+  // with the given host. Frames of turning and zooming draw through here.
+  SweepOutcome DrawPicture(SweepHost& host);
 
   std::unique_ptr<ViewWindow> Draw3D;
-  // Turning and zooming in the view window; owned by it.
+  // Turning and zooming in the view window, and the choices of its menu; both owned by it.
   PictureNavigation* Navigation = nullptr;
+  PictureChoices* Choices = nullptr;
 
  protected:
   void FormCreate() override { SetDraw3D(); }
 
  private:
   int runningDrawings_ = 0;
+  bool hasDrawn_ = false;
   DrawingWatchdog watchdog_;
 };
 

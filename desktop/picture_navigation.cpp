@@ -262,7 +262,7 @@ void PictureNavigation::DrawFrame() {
   inFrame_ = true;
   FrameHost host([this] { Abandon(); });
   try {
-    axo::Plocha(view.Draw, panel_.Fields(), host);
+    panel_.DrawPicture(host);
   } catch (...) {
     inFrame_ = false;
     Abandon();

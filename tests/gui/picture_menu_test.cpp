@@ -56,7 +56,7 @@ TEST_F(PictureMenuTest, RightClickOpensTheMenuWithoutRecomputingTheUpperEdge) {
   ASSERT_TRUE(view->PictureMenu()->isVisible());
   QStringList entries;
   for (QAction* action : view->PictureMenu()->actions()) entries << action->text();
-  EXPECT_EQ(entries, (QStringList{"Save picture as…", "Copy picture"}));
+  EXPECT_EQ(entries, (QStringList{"Save picture as…", "Copy picture", "Picture follows window"}));
   view->PictureMenu()->hide();
   EXPECT_EQ(panel->EditY2->text(), "4.2");
 }
