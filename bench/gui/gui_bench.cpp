@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -91,6 +92,27 @@ void BM_DefaultDrawingSplit(benchmark::State& state) {
   state.counters["max_gap_ms"] = Milliseconds(longestGap);
 }
 BENCHMARK(BM_DefaultDrawingSplit)->Unit(benchmark::kMillisecond);
+
+// A drag in the picture, one frame per iteration: from the mouse event to the new picture on the
+// screen (the frame is drawn once control is back in the event loop, as in the program).
+void BM_DragFrame(benchmark::State& state) {
+  TControl_Panel& panel = Panel();
+  QWidget* image = panel.Draw3D->Image;
+  const auto send = [image](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, image->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(image, &event);
+  };
+  send(QEvent::MouseButtonPress, QPoint(300, 200), Qt::LeftButton);
+  int step = 0;
+  for (auto _ : state) {
+    // To and fro by ten degrees, so every frame turns the view.
+    send(QEvent::MouseMove, QPoint(300 + (++step % 2 == 0 ? 0 : 21), 200), Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  send(QEvent::MouseButtonRelease, QPoint(300, 200), Qt::NoButton);
+}
+BENCHMARK(BM_DragFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One repaint of the whole picture.
 void BM_RepaintPicture(benchmark::State& state) {
