@@ -15,7 +15,7 @@
 #include "export/picture_file.h"
 #include "runtime/cancel.h"
 #include "runtime/fp_fault.h"
-#include "sweep/set_y2.h"
+#include "scene/render_scene.h"
 #include "sweep/sweep.h"
 
 namespace {
@@ -92,17 +92,13 @@ std::string EndlessText(const TDraw3D& draw, const RenderHost& host) {
          ", within its limit; stopped after drawing that curve once";
 }
 
-// Derives the upper edge when it was not given, then draws exactly as Start does, within the
-// time limit if one was given.
-Outcome Draw(TDraw3D& draw, FieldTexts& fields, const RenderOptions& options, RenderHost& host) {
+// Sizes the picture, fits the window or derives the upper edge when it was not given, then
+// draws (without picture options exactly as Start does), within the time limit if one was given.
+Outcome Draw(TDraw3D& draw, Settings& scene, const RenderOptions& options, RenderHost& host) {
   const TimeLimit limit(options.TimeoutGiven ? std::optional(options.TimeoutSeconds) : std::nullopt);
   const InterruptionScope stopWhenTimeIsUp(limit.Signal());
   try {
-    // Until the upper edge is derived it keeps the field's text.
-    if (!options.Y2Given) {
-      fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, kViewImageWidth, kViewImageHeight);
-    }
-    switch (Plocha(draw, fields, host)) {
+    switch (RenderScene(draw, scene.Fields, scene.Y2Given, scene.Options, host).Sweep) {
       case SweepOutcome::Completed:
         return {};
       case SweepOutcome::CompileMessage:
@@ -127,21 +123,24 @@ std::string WritePicture(const TDraw3D& draw, const RenderOptions& options) {
 }
 
 // The summary on standard output; false when it was lost.
-bool PrintSummary(const TDraw3D& draw, const FieldTexts& fields, const RenderHost& host) {
+bool PrintSummary(const TDraw3D& draw, const Settings& scene, const RenderHost& host) {
+  const FieldTexts& fields = scene.Fields;
+  if (scene.Options.Fit) {
+    std::printf("window=%s,%s,%s,%s\n", fields.X1.c_str(), fields.X2.c_str(), fields.Y1.c_str(),
+                fields.Y2.c_str());
+  }
   std::printf("y2=%s\ndr=%.17g\nds=%.17g\ncurves=%d,%d\n", fields.Y2.c_str(), draw.DR, draw.DS,
               host.Curves[0], host.Curves[1]);
   return StdoutWritten();
 }
 
 int Render(const RenderOptions& options) {
-  TDraw3D draw;
-  draw.InitImage(kViewImageWidth, kViewImageHeight);
-  draw.ClearImage(255, 255, 255);
+  TDraw3D draw;  // the scene makes the raster of the asked size
   PointsFile points(options);
   RenderHost host(points.Stream());
-  FieldTexts fields = options.Fields;
+  Settings scene = options.Scene;
 
-  const Outcome outcome = Draw(draw, fields, options, host);
+  const Outcome outcome = Draw(draw, scene, options, host);
 
   std::vector<std::string> writeErrors;
   for (std::string error : {WritePicture(draw, options), points.Finish()}) {
@@ -149,7 +148,7 @@ int Render(const RenderOptions& options) {
   }
   if (!outcome.Problem.empty()) std::fprintf(stderr, "%s\n", outcome.Problem.c_str());
   for (const std::string& error : writeErrors) std::fprintf(stderr, "%s\n", error.c_str());
-  if (options.Summary && !PrintSummary(draw, fields, host)) return kExitCannotWrite;
+  if (options.Summary && !PrintSummary(draw, scene, host)) return kExitCannotWrite;
   return writeErrors.empty() ? outcome.Status : kExitCannotWrite;
 }
 

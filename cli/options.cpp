@@ -1,6 +1,5 @@
 #include "cli/options.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -10,35 +9,8 @@
 namespace axo::cli {
 namespace {
 
-struct ValueOption {
-  std::string_view Name;
-  std::string FieldTexts::*Field;
-};
-
-constexpr std::array<ValueOption, 13> kFieldOptions{{
-    {"x", &FieldTexts::RovX},
-    {"y", &FieldTexts::RovY},
-    {"z", &FieldTexts::RovZ},
-    {"r1", &FieldTexts::R1},
-    {"r2", &FieldTexts::R2},
-    {"s1", &FieldTexts::S1},
-    {"s2", &FieldTexts::S2},
-    {"x1", &FieldTexts::X1},
-    {"x2", &FieldTexts::X2},
-    {"y1", &FieldTexts::Y1},
-    {"y2", &FieldTexts::Y2},
-    {"alfa", &FieldTexts::Alfa},
-    {"beta", &FieldTexts::Beta},
-}};
-
-// Where an option's value goes; null when the option takes none or is unknown.
-std::string* ValueTarget(RenderOptions& options, std::string_view name) {
-  for (const ValueOption& option : kFieldOptions) {
-    if (option.Name == name) {
-      if (name == "y2") options.Y2Given = true;
-      return &(options.Fields.*option.Field);
-    }
-  }
+// Where a value of the renderer's own options (outputs, time limit) goes; null for others.
+std::string* OutputTarget(RenderOptions& options, std::string_view name) {
   if (name == "output") {
     options.OutputGiven = true;
     return &options.Output;
@@ -52,6 +24,13 @@ std::string* ValueTarget(RenderOptions& options, std::string_view name) {
     return &options.Timeout;
   }
   return nullptr;
+}
+
+bool IsSetting(std::string_view name) {
+  for (const std::string_view setting : SettingNames()) {
+    if (setting == name) return true;
+  }
+  return false;
 }
 
 bool* FlagTarget(RenderOptions& options, std::string_view name) {
@@ -94,23 +73,37 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return result;
     }
 
-    if (bool* flag = FlagTarget(options, name)) {
+    const bool flag = FlagTarget(options, name) != nullptr || (IsSetting(name) && IsFlagSetting(name));
+    if (flag) {
       if (hasInlineValue) {
         result.Error = "option '--" + std::string(name) + "' takes no value";
         return result;
       }
-      *flag = true;
-    } else if (std::string* target = ValueTarget(options, name)) {
-      if (hasInlineValue) {
-        *target = inlineValue;
-      } else if (k + 1 < argc) {
-        *target = argv[++k];  // taken as it is, also when it begins with '-'
+      if (bool* target = FlagTarget(options, name)) {
+        *target = true;
       } else {
-        result.Error = "option '" + std::string(arg) + "' needs a value";
-        return result;
+        SetSetting(options.Scene, name, "true");
       }
-    } else {
+      continue;
+    }
+    std::string* output = OutputTarget(options, name);
+    if (output == nullptr && !IsSetting(name)) {
       result.Error = "unknown option '" + std::string(arg) + "'";
+      return result;
+    }
+    std::string_view value;
+    if (hasInlineValue) {
+      value = inlineValue;
+    } else if (k + 1 < argc) {
+      value = argv[++k];  // taken as it is, also when it begins with '-'
+    } else {
+      result.Error = "option '" + std::string(arg) + "' needs a value";
+      return result;
+    }
+    if (output != nullptr) {
+      *output = value;
+    } else if (std::string error = SetSetting(options.Scene, name, value); !error.empty()) {
+      result.Error = "--" + error;
       return result;
     }
   }
@@ -132,7 +125,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
 const char* HelpText() {
   return R"(Usage: axosurf-render [OPTION]...
 Draws the wireframe of the parametric surface x(r,s), y(r,s), z(r,s) on a 750 x 450
-picture exactly as the Start button of axosurf does, without a display.
+picture exactly as the Start button of axosurf does, without a display. The picture
+options below go beyond it; without them the drawing is the Start button's, byte for byte.
 
 Fields (each value is read as the control panel reads the field; defaults are its own):
   --x F, --y F, --z F   formulas          (sin(r)*(4+2*cos(s)), cos(r)*(4+2*cos(s)), 2*sin(s))
@@ -145,10 +139,25 @@ Fields (each value is read as the control panel reads the field; defaults are it
   --alfa N, --beta N    horizontal and vertical view angle in degrees (30, 20)
 Both --x1=-7 and --x1 -7 work; an option given twice keeps its last value.
 
+Picture:
+  --size WxH            picture of W x H pixels, each 16 to 8192 (750x450); the derived
+                        upper edge follows the picture's proportions
+  --curves N[,M]        N steps across r and M across s (50,50), each 1 to 800; one
+                        number sets both
+  --hidden              hidden-line removal: only what is seen of the opaque surface
+  --hidden-color RRGGBB with --hidden: draw the hidden parts in this colour, under the rest
+  --color RRGGBB        line colour (ff0000)
+  --background RRGGBB   background colour (ffffff)
+  --fit                 choose x1, x2, y1, y2 so that the surface fills the picture with a
+                        margin of 5 % on each side (any given are ignored)
+  --both-ends           each parameter takes exactly N + 1 values from its lower to its upper
+                        limit, both included, so closed surfaces close and no run is endless
+
 Output:
   -o, --output FILE     write the whole picture; FILE ends in .png, .bmp or .ppm (any case)
   --points FILE         write every evaluated sample as CSV: sweep,curve,index,r,s,x,y,z
-  --summary             print y2=, dr=, ds= and curves=<first sweep>,<second sweep> on stdout
+  --summary             print y2=, dr=, ds= and curves=<first sweep>,<second sweep> on stdout;
+                        with --fit first window=x1,x2,y1,y2
   --timeout SECONDS     stop the drawing when SECONDS (a decimal number above 0) have passed
   -h, --help            show this help and exit
   --version             show the version and exit

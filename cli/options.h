@@ -1,16 +1,15 @@
 // The command line of axosurf-render: one option per field of the control panel, with the
-// panel's texts as defaults, and the outputs.
+// panel's texts as defaults, the scene's options and the outputs.
 #pragma once
 
 #include <string>
 
-#include "sweep/sweep.h"
+#include "scene/settings.h"
 
 namespace axo::cli {
 
 struct RenderOptions {
-  FieldTexts Fields;
-  bool Y2Given = false;  // otherwise the upper edge is derived from the other three
+  Settings Scene;  // fields (with whether y2 was given) and scene options
   bool OutputGiven = false;
   std::string Output;  // picture file
   bool PointsGiven = false;

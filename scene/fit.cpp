@@ -1,0 +1,48 @@
+#include "scene/fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/numbers.h"
+
+namespace axo {
+
+void ProjectedBox::Add(long double u, long double v) {
+  if (Empty) {
+    MinU = MaxU = u;
+    MinV = MaxV = v;
+    Empty = false;
+    return;
+  }
+  MinU = std::min(MinU, u);
+  MaxU = std::max(MaxU, u);
+  MinV = std::min(MinV, v);
+  MaxV = std::max(MaxV, v);
+}
+
+DrawingWindow FitWindow(const ProjectedBox& box, int32_t width, int32_t height) {
+  const long double w = box.MaxU - box.MinU;
+  const long double h = box.MaxV - box.MinV;
+  const long double centreU = box.MinU + w / 2;
+  const long double centreV = box.MinV + h / 2;
+  // The box and its margins, widened to the picture's proportions where it is the taller.
+  long double span = std::max(w + w / 10, (h + h / 10) * width / height);
+  const long double magnitude = std::max(std::fabs(centreU), std::fabs(centreV));
+  if (span == 0) span = std::max(1.0L, std::ldexp(magnitude, -20));  // a single point
+  // Edges closer than a few thousand units in the last place would map every sample to the
+  // same pixel or fall together; and a window below 1e-290 would need a scale beyond doubles.
+  span = std::max({span, std::ldexp(magnitude, -32), 1e-290L});
+
+  DrawingWindow window;
+  window.X1 = StoreDouble(centreU - span / 2);
+  window.X2 = StoreDouble(centreU + span / 2);
+  // As SetY2 forms the upper edge: difference, product, quotient, sum, one rounding.
+  const long double rise =
+      CheckedDivide(static_cast<long double>(height) * (static_cast<long double>(window.X2) - window.X1),
+                    static_cast<long double>(width));
+  window.Y1 = StoreDouble(centreV - rise / 2);
+  window.Y2 = StoreDouble(rise + window.Y1);
+  return window;
+}
+
+}  // namespace axo

@@ -1,0 +1,248 @@
+#include "scene/render_scene.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "runtime/fp_fault.h"
+#include "scene/fit.h"
+#include "scene/hidden_lines.h"
+#include "sweep/set_y2.h"
+
+namespace axo {
+namespace {
+
+SweepParams ParamsFor(const SceneOptions& options) {
+  SweepParams params;
+  params.StepsR = options.CurvesR;
+  params.StepsS = options.CurvesS;
+  params.BothEnds = options.BothEnds;
+  params.Line = {options.Color.R, options.Color.G, options.Color.B};
+  params.Background = {options.Background.R, options.Background.G, options.Background.B};
+  return params;
+}
+
+// A raster of the asked size, in the background colour; one of that size is left as it is,
+// as Start leaves the view window's until it clears it.
+void PrepareRaster(TDraw3D& draw, const SceneOptions& options) {
+  if (draw.ImageWidth() == options.Width && draw.ImageHeight() == options.Height) return;
+  draw.InitImage(options.Width, options.Height);
+  const Rgb& b = options.Background;
+  draw.ClearImage(b.R, b.G, b.B);
+}
+
+std::string RealText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// Collects the projections of the first sweep's samples, reporting nothing.
+class FitHost final : public SweepHost {
+ public:
+  explicit FitHost(const TDraw3D& draw) : draw_(draw) {}
+  void ShowMessage(const std::string&) override {}
+  void SampleTaken(const SampleInfo& s) override {
+    const TDraw3D& d = draw_;
+    // The projection in extended, unstored: a box beyond doubles shows as an overflowing edge.
+    Box.Add(static_cast<long double>(d.AxisXu) * s.X + static_cast<long double>(d.AxisYu) * s.Y +
+                static_cast<long double>(d.AxisZu) * s.Z,
+            static_cast<long double>(d.AxisXv) * s.X + static_cast<long double>(d.AxisYv) * s.Y +
+                static_cast<long double>(d.AxisZv) * s.Z);
+  }
+  bool ContinueEndless() override { return false; }
+
+  ProjectedBox Box;
+
+ private:
+  const TDraw3D& draw_;
+};
+
+// Sets the window fields to the window that fits the first sweep's samples (all of them, or
+// those taken before a message or fault: the drawing then stops at the same sample).
+void FitFields(TDraw3D& draw, FieldTexts& fields, const SceneOptions& options) {
+  FieldTexts sampled = fields;
+  const FieldTexts defaults;
+  // Any window will do for sampling; the given one may be one that cannot be drawn.
+  sampled.X1 = defaults.X1, sampled.X2 = defaults.X2, sampled.Y1 = defaults.Y1, sampled.Y2 = defaults.Y2;
+  SweepParams params = ParamsFor(options);
+  params.RasterCurves = false;
+  params.FirstSweepOnly = true;
+  FitHost host(draw);
+  try {
+    Plocha(draw, sampled, host, params);
+  } catch (const FpFault&) {
+    // The drawing meets the same fault at the same sample.
+  }
+  if (host.Box.Empty) {  // nothing to fit: the default window
+    fields.X1 = defaults.X1, fields.X2 = defaults.X2, fields.Y1 = defaults.Y1;
+    fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, options.Width, options.Height);
+    return;
+  }
+  const DrawingWindow window = FitWindow(host.Box, options.Width, options.Height);
+  fields.X1 = RealText(window.X1);
+  fields.X2 = RealText(window.X2);
+  fields.Y1 = RealText(window.Y1);
+  fields.Y2 = RealText(window.Y2);
+}
+
+void PrepareWindow(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options) {
+  if (options.Fit) {
+    FitFields(draw, fields, options);
+  } else if (!y2Given) {
+    // Until the upper edge is derived it keeps the field's text.
+    fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, options.Width, options.Height);
+  }
+}
+
+bool InRaster(const TDraw3D& draw, const TPixelPoint& p) {
+  return p.X >= 0 && p.X < draw.ImageWidth() && p.Y >= 0 && p.Y < draw.ImageHeight();
+}
+
+// Stands between the sweep and the caller's host: passes everything on, and at each curve
+// does what the scene needs of it before the host hears of it.
+class SceneHost final : public SweepHost {
+ public:
+  struct Tasks {
+    LineSink* Lines = nullptr;  // draw each curve here, telling these lines
+    bool Project = false;       // project each curve as the drawing would, raising its faults
+    bool Record = false;        // keep the first sweep's samples as the grid
+  };
+
+  SceneHost(TDraw3D& draw, SweepHost& host, const Tasks& tasks, const Rgb& color)
+      : draw_(draw), host_(host), tasks_(tasks), color_(color) {}
+
+  void ShowView() override { host_.ShowView(); }
+  void RepaintImage() override { host_.RepaintImage(); }
+  void ProcessMessages() override { host_.ProcessMessages(); }
+  void ShowMessage(const std::string& message) override { host_.ShowMessage(message); }
+  void SampleTaken(const SampleInfo& sample) override {
+    samples_ = sample.Index + 1;
+    host_.SampleTaken(sample);
+  }
+  void CurveDrawn(int sweep, int curve) override {
+    if (tasks_.Lines != nullptr) DrawCurve();
+    if (tasks_.Project) ProjectCurve();
+    if (tasks_.Record && sweep == 1) RecordRow();
+    host_.CurveDrawn(sweep, curve);
+  }
+  bool ContinueEndless() override {
+    const bool goOn = host_.ContinueEndless();
+    if (goOn) gridBroken_ = true;  // the same row again and again: no grid to keep
+    return goOn;
+  }
+
+  // The grid of the first sweep, when every row had the same number of samples.
+  bool TakeGrid(SurfaceGrid& grid) {
+    if (gridBroken_ || rows_ == 0) return false;
+    grid.CountR = rows_;
+    grid.CountS = columns_;
+    grid.Points = std::move(points_);
+    return true;
+  }
+
+ private:
+  // The segments of the curve as DrawPolyline3D puts them into the raster, each also told
+  // to the sink; a segment follows on from the one before unless that one was left out.
+  void DrawCurve() {
+    const uint8_t r = color_.R, g = color_.G, b = color_.B;
+    bool joined = false;
+    for (int k = 0; k + 1 < samples_; ++k) {
+      const TPlanePoint a = draw_.Project(draw_.CurvePoints[k]);
+      const TPlanePoint c = draw_.Project(draw_.CurvePoints[k + 1]);
+      const TPixelPoint p{draw_.PixelX(a.U), draw_.PixelY(a.V)};
+      const TPixelPoint q{draw_.PixelX(c.U), draw_.PixelY(c.V)};
+      if (!InRaster(draw_, p) || !InRaster(draw_, q)) {
+        joined = false;
+        continue;
+      }
+      draw_.DrawLine2D(p, q, r, g, b);
+      tasks_.Lines->Piece(p, q, color_, joined);
+      joined = true;
+    }
+  }
+
+  // The same projections and roundings as DrawPolyline3D, in its order, for their faults.
+  void ProjectCurve() {
+    for (int k = 0; k + 1 < samples_; ++k) {
+      const TPlanePoint a = draw_.Project(draw_.CurvePoints[k]);
+      const TPlanePoint c = draw_.Project(draw_.CurvePoints[k + 1]);
+      draw_.PixelX(a.U);
+      draw_.PixelY(a.V);
+      draw_.PixelX(c.U);
+      draw_.PixelY(c.V);
+    }
+  }
+
+  void RecordRow() {
+    if (gridBroken_) return;
+    if (rows_ == 0) columns_ = samples_;
+    if (samples_ != columns_) {  // only a nested run can change the limits between rows
+      gridBroken_ = true;
+      points_.clear();
+      return;
+    }
+    points_.insert(points_.end(), draw_.CurvePoints.begin(), draw_.CurvePoints.begin() + samples_);
+    ++rows_;
+  }
+
+  TDraw3D& draw_;
+  SweepHost& host_;
+  Tasks tasks_;
+  Rgb color_;
+  int samples_ = 0;  // of the curve being taken
+  std::vector<TPoint3D> points_;
+  int rows_ = 0, columns_ = 0;
+  bool gridBroken_ = false;
+};
+
+}  // namespace
+
+SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
+                         SweepHost& host, LineSink* lines) {
+  PrepareRaster(draw, options);
+  PrepareWindow(draw, fields, y2Given, options);
+  SweepParams params = ParamsFor(options);
+  SceneOutcome outcome;
+  if (!options.Hidden && lines == nullptr) {
+    outcome.Sweep = Plocha(draw, fields, host, params);
+    return outcome;
+  }
+  // The scene puts the lines into the raster itself.
+  params.RasterCurves = false;
+  SceneHost::Tasks tasks;
+  if (options.Hidden) {
+    tasks.Project = true;
+    tasks.Record = true;
+  } else {
+    tasks.Lines = lines;
+  }
+  SceneHost scene(draw, host, tasks, options.Color);
+  outcome.Sweep = Plocha(draw, fields, scene, params);
+  SurfaceGrid grid;
+  if (options.Hidden && outcome.Sweep == SweepOutcome::Completed && scene.TakeGrid(grid)) {
+    DrawHiddenLines(draw, grid, options.Color, options.HiddenColor, lines);
+    outcome.HiddenDrawn = true;
+  }
+  return outcome;
+}
+
+SweepOutcome EvaluateSurface(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
+                             SweepHost& host, SurfaceGrid& grid) {
+  grid = SurfaceGrid{};
+  PrepareRaster(draw, options);
+  PrepareWindow(draw, fields, y2Given, options);
+  SweepParams params = ParamsFor(options);
+  params.RasterCurves = false;
+  params.FirstSweepOnly = true;
+  SceneHost::Tasks tasks;
+  tasks.Project = true;
+  tasks.Record = true;
+  SceneHost scene(draw, host, tasks, options.Color);
+  const SweepOutcome outcome = Plocha(draw, fields, scene, params);
+  if (outcome == SweepOutcome::Completed && !scene.TakeGrid(grid)) grid = SurfaceGrid{};
+  if (outcome != SweepOutcome::Completed) grid = SurfaceGrid{};
+  return outcome;
+}
+
+}  // namespace axo
