@@ -1,0 +1,564 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "runtime/fp_fault.h"
+#include "scene/hidden_lines.h"
+#include "scene/render_scene.h"
+#include "sweep/set_y2.h"
+#include "view/line_raster.h"
+
+namespace axo {
+namespace {
+
+// Records what the drawing tells its host.
+class RecordingHost : public SweepHost {
+ public:
+  void ShowMessage(const std::string& message) override { messages.push_back(message); }
+  void SampleTaken(const SampleInfo& s) override { samples.push_back(s); }
+  void CurveDrawn(int sweep, int curve) override {
+    std::vector<int>& sizes = sweep == 1 ? sizes1 : sizes2;
+    EXPECT_EQ(curve, static_cast<int>(sizes.size()));
+    int n = 0;
+    for (const SampleInfo& s : samples) n += s.Sweep == sweep && s.Curve == curve;
+    sizes.push_back(n);
+  }
+  bool ContinueEndless() override { return false; }
+
+  std::vector<std::string> messages;
+  std::vector<SampleInfo> samples;
+  std::vector<int> sizes1, sizes2;  // samples of each curve of each sweep
+};
+
+bool SameSamples(const std::vector<SampleInfo>& a, const std::vector<SampleInfo>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    const SampleInfo &p = a[k], &q = b[k];
+    if (p.Sweep != q.Sweep || p.Curve != q.Curve || p.Index != q.Index || p.R != q.R || p.S != q.S ||
+        p.X != q.X || p.Y != q.Y || p.Z != q.Z) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const Rgb kRed{255, 0, 0}, kWhite{255, 255, 255};
+
+// Rasterises the pieces a sink receives, to compare with the picture they came with; with
+// a picture to check against, counts the ends that are not drawn there in the piece's colour
+// (or in red, the colour of the seen lines, drawn last).
+class PieceRaster : public LineSink {
+ public:
+  explicit PieceRaster(int32_t w, int32_t h) { draw.InitImage(w, h); }
+  void Piece(const TPixelPoint& a, const TPixelPoint& b, const Rgb& color, bool joined) override {
+    if (joined) {
+      EXPECT_TRUE(last.X == a.X && last.Y == a.Y) << "a joined piece starts where the last one ended";
+    }
+    last = b;
+    pieces.push_back({a, b, color});
+    ++count;
+    draw.DrawLine2D(a, b, color.R, color.G, color.B);
+  }
+  void Check(const TDraw3D& picture) {
+    for (const auto& [a, b, color] : pieces) {
+      for (const TPixelPoint& p : {a, b}) {
+        const uint8_t* px = picture.ScanLine(p.Y) + 3 * p.X;
+        const Rgb seen{px[2], px[1], px[0]};
+        strayEnds += !(seen == color || seen == kRed);  // seen lines are drawn over hidden ones
+      }
+    }
+  }
+  TDraw3D draw;
+  TPixelPoint last{-1, -1};
+  std::vector<std::tuple<TPixelPoint, TPixelPoint, Rgb>> pieces;
+  int count = 0, strayEnds = 0;
+};
+
+struct Picture {
+  std::unique_ptr<TDraw3D> draw = std::make_unique<TDraw3D>();
+  FieldTexts fields;
+  RecordingHost host;
+  SceneOutcome outcome;
+};
+
+Picture Render(const FieldTexts& fields, const SceneOptions& options, LineSink* lines = nullptr,
+               bool y2Given = false) {
+  Picture p;
+  p.fields = fields;
+  p.outcome = RenderScene(*p.draw, p.fields, y2Given, options, p.host, lines);
+  return p;
+}
+
+// Red, green, blue of every pixel, without row padding.
+std::vector<Rgb> Pixels(const TDraw3D& draw) {
+  std::vector<Rgb> out;
+  for (int32_t y = 0; y < draw.ImageHeight(); ++y) {
+    const uint8_t* row = draw.ScanLine(y);
+    for (int32_t x = 0; x < draw.ImageWidth(); ++x)
+      out.push_back({row[3 * x + 2], row[3 * x + 1], row[3 * x]});
+  }
+  return out;
+}
+
+int Count(const std::vector<Rgb>& pixels, const Rgb& color) {
+  int n = 0;
+  for (const Rgb& p : pixels) n += p == color;
+  return n;
+}
+
+uint64_t Fnv1a64(const TDraw3D& draw) {
+  uint64_t hash = 14695981039346656037ull;
+  for (int32_t y = 0; y < draw.ImageHeight(); ++y) {
+    const uint8_t* row = draw.ScanLine(y);
+    for (int32_t k = 0; k < 3 * draw.ImageWidth(); ++k) {
+      hash ^= row[k];
+      hash *= 1099511628211ull;
+    }
+  }
+  return hash;
+}
+
+FieldTexts Sphere() {
+  FieldTexts f;
+  f.RovX = "cos(r)*cos(s)", f.RovY = "sin(r)*cos(s)", f.RovZ = "sin(s)";
+  f.R1 = "0", f.R2 = "6.2832", f.S1 = "-1.5708", f.S2 = "1.5708";
+  return f;
+}
+
+FieldTexts Torus() {
+  FieldTexts f;
+  f.R2 = "6.2832", f.S1 = "0", f.S2 = "6.2832";
+  return f;
+}
+
+FieldTexts KleinBottle() {
+  FieldTexts f;
+  f.RovX = "(2+cos(r/2)*sin(s)-sin(r/2)*sin(2*s))*cos(r)";
+  f.RovY = "(2+cos(r/2)*sin(s)-sin(r/2)*sin(2*s))*sin(r)";
+  f.RovZ = "sin(r/2)*sin(s)+cos(r/2)*sin(2*s)";
+  f.R2 = "6.2832", f.S1 = "0", f.S2 = "6.2832";
+  return f;
+}
+
+FieldTexts FlatPatch() {
+  FieldTexts f;
+  f.RovX = "r", f.RovY = "s", f.RovZ = "0";
+  f.R1 = "-3", f.R2 = "3", f.S1 = "-3", f.S2 = "3";
+  return f;
+}
+
+SceneOptions Hidden(SceneOptions o = {}) {
+  o.Hidden = true;
+  return o;
+}
+
+// ---------------------------------------------------------------- the exact drawing
+
+TEST(SceneTest, DefaultOptionsDrawStartsPicture) {
+  Picture p = Render(FieldTexts{}, SceneOptions{});
+  EXPECT_EQ(p.outcome.Sweep, SweepOutcome::Completed);
+  EXPECT_EQ(Fnv1a64(*p.draw), 0x94907363f0eb3c23ull);  // the pinned default picture
+  EXPECT_EQ(p.fields.Y2, "4.20");
+  // A sink changes nothing in the picture and receives exactly its lines.
+  PieceRaster pieces(kViewImageWidth, kViewImageHeight);
+  pieces.draw.ClearImage(255, 255, 255);
+  Picture q = Render(FieldTexts{}, SceneOptions{}, &pieces);
+  EXPECT_TRUE(Pixels(*q.draw) == Pixels(*p.draw));
+  EXPECT_TRUE(Pixels(pieces.draw) == Pixels(*p.draw));
+  EXPECT_TRUE(SameSamples(p.host.samples, q.host.samples));
+}
+
+TEST(SceneTest, SizeColoursAndCurves) {
+  SceneOptions o;
+  o.Width = 300, o.Height = 200;
+  o.Color = {0, 0, 255}, o.Background = {10, 20, 30};
+  o.CurvesR = 10, o.CurvesS = 20;
+  Picture p = Render(FieldTexts{}, o);
+  EXPECT_EQ(p.draw->ImageWidth(), 300);
+  EXPECT_EQ(p.draw->ImageHeight(), 200);
+  EXPECT_EQ(p.fields.Y2, "5.13");                      // 200 * 14 / 300 - 4.2, as the panel derives it
+  EXPECT_EQ(p.host.sizes1, std::vector<int>(11, 21));  // a tenth of 6.28 reaches the limit
+  EXPECT_EQ(p.draw->DR, 0.628);
+  const std::vector<Rgb> pixels = Pixels(*p.draw);
+  EXPECT_EQ(Count(pixels, o.Color) + Count(pixels, o.Background), 300 * 200);
+  EXPECT_GT(Count(pixels, o.Color), 1000);
+}
+
+// ---------------------------------------------------------------- counts of curves
+
+struct CountCase {
+  const char* name;
+  std::function<void(FieldTexts&)> edit;
+  int curvesR, curvesS;
+  bool bothEnds;
+  SweepOutcome outcome;
+  std::vector<int> sizes1, sizes2;  // (count, samples) pairs
+};
+std::ostream& operator<<(std::ostream& os, const CountCase& c) {
+  return os << c.name;
+}
+
+std::vector<int> Expand(const std::vector<int>& runs) {
+  std::vector<int> out;
+  for (size_t k = 0; k + 1 < runs.size(); k += 2) out.insert(out.end(), runs[k], runs[k + 1]);
+  return out;
+}
+
+class SceneCountTest : public testing::TestWithParam<CountCase> {};
+
+TEST_P(SceneCountTest, DrawsTheExpectedCurves) {
+  const CountCase& c = GetParam();
+  FieldTexts fields;
+  c.edit(fields);
+  SceneOptions o;
+  o.CurvesR = c.curvesR, o.CurvesS = c.curvesS, o.BothEnds = c.bothEnds;
+  Picture p = Render(fields, o);
+  EXPECT_EQ(p.outcome.Sweep, c.outcome);
+  EXPECT_EQ(p.host.sizes1, Expand(c.sizes1));
+  EXPECT_EQ(p.host.sizes2, Expand(c.sizes2));
+  if (c.bothEnds && c.outcome == SweepOutcome::Completed) {
+    // Both limits are sampled exactly, in both sweeps.
+    const SampleInfo& first = p.host.samples.front();
+    const SampleInfo& lastOfFirstSweep = p.host.samples[p.host.samples.size() / 2 - 1];
+    EXPECT_EQ(first.R, p.draw->R1);
+    EXPECT_EQ(first.S, p.draw->S1);
+    EXPECT_EQ(lastOfFirstSweep.R, p.draw->R2);
+    EXPECT_EQ(lastOfFirstSweep.S, p.draw->S2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, SceneCountTest,
+    testing::Values(
+        CountCase{"FiftyIsTheDefault",
+                  [](FieldTexts&) {},
+                  50,
+                  50,
+                  false,
+                  SweepOutcome::Completed,
+                  {50, 50},
+                  {50, 50}},
+        CountCase{
+            "TenAndTwenty", [](FieldTexts&) {}, 10, 20, false, SweepOutcome::Completed, {11, 21}, {21, 11}},
+        CountCase{"BothEnds", [](FieldTexts&) {}, 50, 50, true, SweepOutcome::Completed, {51, 51}, {51, 51}},
+        CountCase{"BothEndsReversed",
+                  [](FieldTexts& f) { f.R1 = "6.28", f.R2 = "0"; },
+                  4,
+                  3,
+                  true,
+                  SweepOutcome::Completed,
+                  {5, 4},
+                  {4, 5}},
+        CountCase{"BothEndsEqualLimitsEnd",
+                  [](FieldTexts& f) { f.R2 = "0", f.S2 = "3.14"; },
+                  2,
+                  3,
+                  true,
+                  SweepOutcome::Completed,
+                  {3, 4},
+                  {4, 3}},
+        CountCase{
+            "BothEndsMost", [](FieldTexts&) {}, 800, 1, true, SweepOutcome::Completed, {801, 2}, {2, 801}},
+        // One step of a reversed range lands on the limit and would then fall for ever.
+        CountCase{"OneReversedStepStops",
+                  [](FieldTexts& f) { f.R1 = "6.28", f.R2 = "0"; },
+                  1,
+                  50,
+                  false,
+                  SweepOutcome::StoppedEndless,
+                  {1, 50},
+                  {}},
+        CountCase{"TwoReversedStepsEnd",
+                  [](FieldTexts& f) { f.R1 = "6.28", f.R2 = "0"; },
+                  2,
+                  50,
+                  false,
+                  SweepOutcome::Completed,
+                  {1, 50},
+                  {50, 1}},
+        CountCase{"EqualLimitsStillStop",
+                  [](FieldTexts& f) { f.R2 = "0"; },
+                  7,
+                  50,
+                  false,
+                  SweepOutcome::StoppedEndless,
+                  {1, 50},
+                  {}}),
+    [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- hidden lines
+
+struct HiddenCase {
+  const char* name;
+  FieldTexts fields;
+  SceneOptions options;
+};
+std::ostream& operator<<(std::ostream& os, const HiddenCase& c) {
+  return os << c.name;
+}
+
+SceneOptions Options(std::function<void(SceneOptions&)> edit) {
+  SceneOptions o;
+  edit(o);
+  return o;
+}
+
+FieldTexts With(FieldTexts f, std::function<void(FieldTexts&)> edit) {
+  edit(f);
+  return f;
+}
+
+class SceneHiddenTest : public testing::TestWithParam<HiddenCase> {};
+
+// Removal only removes: every line pixel of the hidden picture is one of the plain picture,
+// the hidden colour takes exactly the rest, and the sink's pieces are the picture's lines.
+TEST_P(SceneHiddenTest, RemovesPixelsOnly) {
+  const HiddenCase& c = GetParam();
+  const Picture plain = Render(c.fields, c.options);
+  ASSERT_EQ(plain.outcome.Sweep, SweepOutcome::Completed);
+  const Rgb grey{200, 200, 200};
+  PieceRaster pieces(c.options.Width, c.options.Height);
+  pieces.draw.ClearImage(255, 255, 255);
+  SceneOptions withGrey = Hidden(c.options);
+  withGrey.HiddenColor = grey;
+  const Picture hidden = Render(c.fields, Hidden(c.options));
+  const Picture both = Render(c.fields, withGrey, &pieces);
+  pieces.Check(*both.draw);
+  EXPECT_TRUE(hidden.outcome.HiddenDrawn);
+  EXPECT_TRUE(SameSamples(plain.host.samples, hidden.host.samples));
+  EXPECT_EQ(plain.host.sizes2, hidden.host.sizes2);
+
+  const std::vector<Rgb> p = Pixels(*plain.draw), h = Pixels(*hidden.draw), b = Pixels(*both.draw);
+  int moved = 0, wrongSplit = 0;
+  for (size_t k = 0; k < p.size(); ++k) {
+    moved += h[k] == kRed && p[k] != kRed;
+    // With a hidden colour: seen pixels stay, the other plain pixels are grey, nothing else.
+    const Rgb expected = h[k] == kRed ? kRed : p[k] == kRed ? grey : kWhite;
+    wrongSplit += b[k] != expected;
+  }
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(wrongSplit, 0);
+  // Each piece runs between two pixels drawn in its colour; whole seen segments are pieces
+  // of their own, so a picture without hidden parts is drawn exactly by its pieces.
+  EXPECT_GT(pieces.count, 0);
+  EXPECT_EQ(pieces.strayEnds, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Surfaces, SceneHiddenTest,
+    testing::Values(
+        HiddenCase{"DefaultTorus", FieldTexts{}, SceneOptions{}},
+        HiddenCase{"Sphere", Sphere(), Options([](SceneOptions& o) { o.Fit = true, o.BothEnds = true; })},
+        HiddenCase{"KleinBottle", KleinBottle(), Options([](SceneOptions& o) {
+                     o.Fit = true, o.BothEnds = true, o.CurvesR = 60, o.CurvesS = 30;
+                   })},
+        HiddenCase{"FromBelowAndBehind", Torus(), Options([](SceneOptions& o) { o.Fit = true; })},
+        HiddenCase{"ManyCurvesSmallPicture", Torus(), Options([](SceneOptions& o) {
+                     o.Fit = true, o.CurvesR = 300, o.CurvesS = 200, o.Width = 200, o.Height = 120;
+                   })},
+        // Cells reaching far beyond the picture are clipped; segments out of it are not drawn.
+        HiddenCase{"ZoomedIn", With(Torus(), [](FieldTexts& f) { f.X1 = "-1", f.X2 = "1.5", f.Y1 = "0"; }),
+                   SceneOptions{}},
+        // Rows far apart: cells across the whole torus, thousands of pixels beyond the picture.
+        HiddenCase{"FarBeyondThePicture",
+                   With(Torus(), [](FieldTexts& f) { f.X1 = "1.236", f.X2 = "2.236", f.Y1 = "-0.636"; }),
+                   Options([](SceneOptions& o) { o.CurvesR = 2; })},
+        // Every sample in one point, or on one line: cells of no area hide nothing.
+        HiddenCase{"OnePoint",
+                   With(FieldTexts{}, [](FieldTexts& f) { f.RovX = "1", f.RovY = "2", f.RovZ = "0"; }),
+                   SceneOptions{}},
+        HiddenCase{"OneLine",
+                   With(FieldTexts{}, [](FieldTexts& f) { f.RovX = "r", f.RovY = "0", f.RovZ = "r"; }),
+                   SceneOptions{}}),
+    [](const testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.name); });
+
+// A surface that hides nothing draws its plain picture, however it is turned toward the viewer.
+class SceneFlatTest : public testing::TestWithParam<std::tuple<const char*, const char*, int>> {};
+
+TEST_P(SceneFlatTest, FlatPatchDrawsThePlainPicture) {
+  const auto [alfa, beta, curves] = GetParam();
+  FieldTexts f = FlatPatch();
+  f.Alfa = alfa, f.Beta = beta;
+  SceneOptions o;
+  o.Fit = true, o.CurvesR = curves, o.CurvesS = curves;
+  const Picture plain = Render(f, o);
+  const Picture hidden = Render(f, Hidden(o));
+  ASSERT_TRUE(hidden.outcome.HiddenDrawn);
+  EXPECT_TRUE(Pixels(*plain.draw) == Pixels(*hidden.draw));
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, SceneFlatTest,
+                         testing::Values(std::make_tuple("30", "20", 50), std::make_tuple("30", "70", 50),
+                                         std::make_tuple("135", "45", 50), std::make_tuple("300", "5", 50),
+                                         std::make_tuple("30", "20", 400)));
+
+struct PinnedCase {
+  const char* name;
+  FieldTexts fields;
+  SceneOptions options;
+  uint64_t hash;
+  double low, high;  // the share of the plain picture's line pixels that stays
+};
+std::ostream& operator<<(std::ostream& os, const PinnedCase& c) {
+  return os << c.name;
+}
+
+class ScenePinnedTest : public testing::TestWithParam<PinnedCase> {};
+
+// The pictures of the README, pinned; a change anywhere in the hidden-line pass shows here.
+TEST_P(ScenePinnedTest, HiddenLinePicture) {
+  const PinnedCase& c = GetParam();
+  const Picture hidden = Render(c.fields, Hidden(c.options));
+  EXPECT_EQ(Fnv1a64(*hidden.draw), c.hash) << std::hex << Fnv1a64(*hidden.draw);
+  const double kept = static_cast<double>(Count(Pixels(*hidden.draw), kRed)) /
+                      Count(Pixels(*Render(c.fields, c.options).draw), kRed);
+  EXPECT_GT(kept, c.low);
+  EXPECT_LT(kept, c.high);
+}
+
+SceneOptions Readme(int curvesR, int curvesS) {
+  SceneOptions o;
+  o.Fit = true, o.BothEnds = true, o.CurvesR = curvesR, o.CurvesS = curvesS;
+  return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Surfaces, ScenePinnedTest,
+    testing::Values(PinnedCase{"Sphere", Sphere(), Readme(50, 50), 0x53674b6f74811e4bull, 0.4, 0.6},
+                    PinnedCase{"Torus", Torus(), Readme(50, 50), 0xa5d11eb5d8fb8ab1ull, 0.4, 0.75},
+                    PinnedCase{"KleinBottle", KleinBottle(), Readme(60, 30), 0x5ee77f3c239d29c5ull, 0.3,
+                               0.75}),
+    [](const testing::TestParamInfo<PinnedCase>& info) { return std::string(info.param.name); });
+
+// A run that fails leaves the background; the host hears the same as without hidden lines.
+TEST(SceneTest, HiddenFailureLeavesTheBackground) {
+  FieldTexts f;
+  f.RovX = "ln(3-r)";
+  const Picture plain = Render(f, SceneOptions{});
+  const Picture hidden = Render(f, Hidden());
+  EXPECT_EQ(hidden.outcome.Sweep, SweepOutcome::EvalMessage);
+  EXPECT_FALSE(hidden.outcome.HiddenDrawn);
+  EXPECT_EQ(hidden.host.messages, plain.host.messages);
+  EXPECT_EQ(hidden.host.sizes1, plain.host.sizes1);
+  EXPECT_TRUE(SameSamples(plain.host.samples, hidden.host.samples));
+  EXPECT_EQ(Count(Pixels(*hidden.draw), kWhite), kViewImageWidth * kViewImageHeight);
+}
+
+// A pixel beyond the 32-bit range faults at the same curve as the plain drawing does.
+TEST(SceneTest, HiddenFaultsWhereThePlainDrawingFaults) {
+  for (const SceneOptions& o : {SceneOptions{}, Hidden()}) {
+    TDraw3D draw;
+    FieldTexts fields;
+    fields.X1 = "0", fields.X2 = "1e-300";
+    RecordingHost host;
+    EXPECT_THROW(RenderScene(draw, fields, true, o, host), FpFault);
+    EXPECT_EQ(host.sizes1.size(), 0u);
+    EXPECT_EQ(host.samples.size(), 50u);
+  }
+}
+
+// ---------------------------------------------------------------- fit
+
+class SceneFitTest : public testing::TestWithParam<HiddenCase> {};
+
+// Typing the fitted window draws the fitted picture.
+TEST_P(SceneFitTest, TypedWindowDrawsTheSamePicture) {
+  const HiddenCase& c = GetParam();
+  SceneOptions o = c.options;
+  o.Fit = true;
+  const Picture fitted = Render(c.fields, o);
+  ASSERT_EQ(fitted.outcome.Sweep, SweepOutcome::Completed) << testing::PrintToString(fitted.host.messages);
+  const FieldTexts& w = fitted.fields;
+  const double x1 = std::stod(w.X1), x2 = std::stod(w.X2), y1 = std::stod(w.Y1), y2 = std::stod(w.Y2);
+  EXPECT_LT(x1, x2);
+  EXPECT_LT(y1, y2);
+  EXPECT_NEAR((y2 - y1) / (x2 - x1), static_cast<double>(o.Height) / o.Width, 1e-6);
+  FieldTexts typed = c.fields;
+  typed.X1 = w.X1, typed.X2 = w.X2, typed.Y1 = w.Y1, typed.Y2 = w.Y2;
+  o.Fit = false;
+  const Picture again = Render(typed, o, nullptr, true);
+  EXPECT_TRUE(Pixels(*again.draw) == Pixels(*fitted.draw));
+  EXPECT_GT(Count(Pixels(*fitted.draw), kRed), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Surfaces, SceneFitTest,
+    testing::Values(
+        HiddenCase{"DefaultTorus", FieldTexts{}, SceneOptions{}},
+        HiddenCase{"TallPicture", Sphere(), Options([](SceneOptions& o) { o.Width = 100, o.Height = 400; })},
+        HiddenCase{"Tiny",
+                   With(Sphere(),
+                        [](FieldTexts& f) {
+                          f.RovX = "cos(r)*cos(s)/1000000000", f.RovY = "sin(r)*cos(s)/1000000000",
+                          f.RovZ = "sin(s)/1000000000";
+                        }),
+                   SceneOptions{}},
+        HiddenCase{"FarFromTheOrigin",
+                   With(FieldTexts{}, [](FieldTexts& f) { f.RovX = "1000000000000+sin(r)*(4+2*cos(s))"; }),
+                   SceneOptions{}},
+        HiddenCase{"OnePoint",
+                   With(FieldTexts{}, [](FieldTexts& f) { f.RovX = "1", f.RovY = "2", f.RovZ = "3"; }),
+                   SceneOptions{}},
+        HiddenCase{"VerticalLine",
+                   With(FieldTexts{}, [](FieldTexts& f) { f.RovX = "0", f.RovY = "0", f.RovZ = "r"; }),
+                   SceneOptions{}},
+        HiddenCase{"Hidden", KleinBottle(), Hidden()}),
+    [](const testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.name); });
+
+// The fit samples quietly; a message ends the drawing at the same sample as without it.
+TEST(SceneTest, FitOfAFailingSurface) {
+  FieldTexts f;
+  f.RovX = "ln(3-r)";
+  f.X1 = "5", f.X2 = "5";  // ignored: it could not even be drawn
+  SceneOptions o;
+  o.Fit = true;
+  const Picture fitted = Render(f, o);
+  const Picture plain = Render(With(f, [](FieldTexts& g) { g.X1 = "-7", g.X2 = "7"; }), SceneOptions{});
+  EXPECT_EQ(fitted.outcome.Sweep, SweepOutcome::EvalMessage);
+  EXPECT_EQ(fitted.host.messages, plain.host.messages);
+  EXPECT_TRUE(SameSamples(plain.host.samples, fitted.host.samples));
+}
+
+// ---------------------------------------------------------------- surface grid and threads
+
+TEST(SceneTest, SurfaceGridIsTheFirstSweep) {
+  TDraw3D draw;
+  FieldTexts fields;
+  RecordingHost host;
+  SurfaceGrid grid;
+  SceneOptions o;
+  o.CurvesR = 4, o.CurvesS = 6, o.BothEnds = true;
+  ASSERT_EQ(EvaluateSurface(draw, fields, false, o, host, grid), SweepOutcome::Completed);
+  EXPECT_EQ(grid.CountR, 5);
+  EXPECT_EQ(grid.CountS, 7);
+  ASSERT_EQ(host.samples.size(), 35u);
+  for (const SampleInfo& s : host.samples) EXPECT_EQ(grid.At(s.Curve, s.Index).X, s.X);
+  EXPECT_TRUE(host.sizes2.empty());
+
+  fields.RovX = "ln(3-r)";
+  RecordingHost failing;
+  EXPECT_EQ(EvaluateSurface(draw, fields, false, SceneOptions{}, failing, grid), SweepOutcome::EvalMessage);
+  EXPECT_EQ(grid.CountR, 0);
+  EXPECT_TRUE(grid.Points.empty());
+}
+
+TEST(SceneTest, PicturesFromSeveralThreadsAtOnce) {
+  std::vector<std::vector<Rgb>> results(4);
+  std::vector<std::thread> threads;
+  for (auto& result : results) {
+    threads.emplace_back([&result] { result = Pixels(*Render(KleinBottle(), Hidden(Readme(60, 30))).draw); });
+  }
+  for (std::thread& t : threads) t.join();
+  const std::vector<Rgb> hidden = Pixels(*Render(KleinBottle(), Hidden(Readme(60, 30))).draw);
+  for (const auto& result : results) EXPECT_TRUE(result == hidden);
+}
+
+}  // namespace
+}  // namespace axo
