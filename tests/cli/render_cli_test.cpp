@@ -424,4 +424,105 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"PointsOnFullDisk", {"--points", "full.csv"}, "\"full.csv\": "}),
     [](const testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- picture options
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureOptions, RenderRunTest,
+    testing::Values(RunCase{"FiftyCurvesAreTheDefault",
+                            {"--summary", "--curves", "50"},
+                            0,
+                            "y2=4.20\n" + kDefaultSteps + "curves=50,50\n",
+                            ""},
+                    RunCase{"HiddenLinesSummarySameAsPlain",
+                            {"--summary", "--hidden", "--hidden-color=cccccc"},
+                            0,
+                            "y2=4.20\n" + kDefaultSteps + "curves=50,50\n",
+                            ""},
+                    RunCase{"SizeDerivesTheUpperEdge",
+                            {"--summary", "--size", "300x200", "--curves=10,25"},
+                            0,
+                            "y2=5.13\ndr=0.628\nds=0.12560000000000002\ncurves=11,25\n",
+                            ""},
+                    RunCase{"BothEndsTakeEveryValue",
+                            {"--summary", "--both-ends", "--curves", "4,3", "--r1", "6.28", "--r2", "0"},
+                            0,
+                            "y2=4.20\ndr=-1.5700000000000001\nds=1.0466666666666666\ncurves=5,4\n",
+                            ""},
+                    RunCase{"OneReversedStepNeverEnds",
+                            {"--summary", "--curves", "1", "--r1", "6.28", "--r2", "0"},
+                            3,
+                            "y2=4.20\ndr=-6.2800000000000002\nds=3.1400000000000001\ncurves=1,0\n",
+                            "axosurf-render: the drawing would never end..."},
+                    RunCase{"HiddenMessage",
+                            {"--summary", "--hidden", "--x", "ln(3-r)"},
+                            1,
+                            "y2=4.20\n" + kDefaultSteps + "curves=24,0\n",
+                            "Nepřípustný argument logaritmu\n"}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureOptions, RenderUsageTest,
+    testing::Values(UsageCase{"SizeTooSmall", {"--size", "15x100"}, "--size: invalid value '15x100'"},
+                    UsageCase{"SizeTooLarge", {"--size=100x8193"}, "--size: invalid value"},
+                    UsageCase{"SizeMalformed", {"--size", "100"}, "--size: invalid value"},
+                    UsageCase{"CurvesZero", {"--curves", "0"}, "--curves: invalid value '0'"},
+                    UsageCase{"CurvesTooMany", {"--curves", "50,801"}, "--curves: invalid value"},
+                    UsageCase{"ColorName", {"--color", "red"}, "--color: invalid value 'red'"},
+                    UsageCase{"BackgroundShort", {"--background", "fff"}, "--background: invalid value"},
+                    UsageCase{"HiddenColorMissing", {"--hidden-color"}, "'--hidden-color' needs a value"},
+                    UsageCase{"HiddenWithValue", {"--hidden=true"}, "'--hidden' takes no value"},
+                    UsageCase{"FitWithValue", {"--fit=1"}, "'--fit' takes no value"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RenderCliTest, HelpNamesThePictureOptions) {
+  const std::string help = Run({"--help"}).out;
+  for (const char* text : {"--size WxH", "--curves N", "--hidden ", "--hidden-color RRGGBB", "--color RRGGBB",
+                           "--background RRGGBB", "--fit ", "--both-ends", "window=x1,x2,y1,y2"}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
+}
+
+// The printed window, typed in, draws the fitted picture; colours and size as asked.
+TEST_F(RenderCliTest, FittedWindowTypedDrawsTheSamePicture) {
+  const std::vector<std::string> common{"--size", "200x100",      "--hidden", "--color",
+                                        "0000ff", "--background", "ffff00"};
+  std::vector<std::string> fit = common;
+  fit.insert(fit.end(), {"--fit", "--x1=99", "--summary", "-o", "fit.ppm"});
+  const Result r = Run(fit);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  ASSERT_TRUE(lines[0].starts_with("window=")) << lines[0];
+  EXPECT_EQ(lines[1], "y2=" + lines[0].substr(lines[0].rfind(',') + 1));
+  std::vector<std::string> edges;
+  std::istringstream window(lines[0].substr(7));
+  for (std::string edge; std::getline(window, edge, ',');) edges.push_back(edge);
+  ASSERT_EQ(edges.size(), 4u);
+  std::vector<std::string> typed = common;
+  typed.insert(typed.end(),
+               {"--x1", edges[0], "--x2", edges[1], "--y1", edges[2], "--y2", edges[3], "-o", "typed.ppm"});
+  ASSERT_EQ(Run(typed).status, 0);
+  const std::vector<uint8_t> a = ReadBytes(work_ / "fit.ppm"), b = ReadBytes(work_ / "typed.ppm");
+  EXPECT_TRUE(a == b);
+  ASSERT_EQ(std::string(a.begin(), a.begin() + 15), "P6\n200 100\n255\n");
+  int blue = 0, yellow = 0;
+  for (size_t at = 15; at + 2 < a.size(); at += 3) {
+    blue += a[at] == 0 && a[at + 1] == 0 && a[at + 2] == 255;
+    yellow += a[at] == 255 && a[at + 1] == 255 && a[at + 2] == 0;
+  }
+  EXPECT_GT(blue, 500);
+  EXPECT_EQ(blue + yellow, 200 * 100);
+}
+
+// The points file is the same with hidden lines; the picture only loses pixels.
+TEST_F(RenderCliTest, HiddenLinesKeepThePointsAndRemovePixels) {
+  ASSERT_EQ(Run({"--points", "plain.csv", "-o", "plain.ppm"}).status, 0);
+  ASSERT_EQ(Run({"--hidden", "--points", "hidden.csv", "-o", "hidden.ppm"}).status, 0);
+  EXPECT_EQ(ReadText(work_ / "plain.csv"), ReadText(work_ / "hidden.csv"));
+  const std::vector<uint8_t> plain = ReadBytes(work_ / "plain.ppm"), hidden = ReadBytes(work_ / "hidden.ppm");
+  const int plainRed = CountRed(plain), hiddenRed = CountRed(hidden);
+  EXPECT_LT(hiddenRed, plainRed * 9 / 10);
+  EXPECT_GT(hiddenRed, plainRed / 3);
+}
+
 }  // namespace
