@@ -9,6 +9,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -26,7 +30,7 @@ constexpr int64_t kFixedLimit = int64_t{1} << 40;  // far beyond any picture, fa
 
 struct Vertex {
   int64_t X, Y;       // fixed point; pixel centres at multiples of kSubpixel
-  int64_t Depth;      // 0 .. kDepthLevels, larger toward the viewer
+  int64_t Depth;      // 1 .. kDepthLevels + 1, larger toward the viewer; 0 is no surface
   TPixelPoint Pixel;  // where the plain drawing puts the sample; (-1, -1) when it cannot
 };
 
@@ -68,7 +72,7 @@ std::vector<Vertex> ProjectGrid(const TDraw3D& draw, const SurfaceGrid& grid) {
     const long double limit = static_cast<long double>(kFixedLimit);
     vertex.X = std::llrint(std::clamp(px * kSubpixel, -limit, limit));
     vertex.Y = std::llrint(std::clamp(py * kSubpixel, -limit, limit));
-    vertex.Depth = std::llrint((depthOf(p) - low) * scale);
+    vertex.Depth = 1 + std::llrint((depthOf(p) - low) * scale);
     const bool placed = std::fabs(px) < 2147483647.0L && std::fabs(py) < 2147483647.0L;
     vertex.Pixel = placed
                        ? TPixelPoint{static_cast<int32_t>(std::rint(px)), static_cast<int32_t>(std::rint(py))}
@@ -77,15 +81,72 @@ std::vector<Vertex> ProjectGrid(const TDraw3D& draw, const SurfaceGrid& grid) {
   return vertices;
 }
 
+// A pixel of the surface raster; zero in both is no surface.
+struct Texel {
+  int32_t Depth;
+  int32_t Front;  // the cell's number + 1
+};
+
+// The texels of a picture, all zero. A thread keeps the buffer of its last picture (up to
+// kKeptTexels) for the next one, cleared where it was used: pictures come again and again
+// at one size (a drag, a turntable), and fresh memory would cost more than the whole pass.
+class TexelBuffer {
+ public:
+  static constexpr size_t kKeptTexels = size_t{1} << 21;
+
+  explicit TexelBuffer(size_t count) : count_(count) {
+    if (count <= kKeptTexels && !ThreadBuffer().inUse) {
+      kept_ = &ThreadBuffer();
+      kept_->inUse = true;
+      if (kept_->texels.size() < count) kept_->texels.resize(count);
+      data_ = kept_->texels.data();
+    } else {
+      own_.reset(static_cast<Texel*>(std::calloc(count, sizeof(Texel))));
+      if (!own_) throw std::bad_alloc();
+      data_ = own_.get();
+    }
+  }
+  ~TexelBuffer() {
+    if (kept_ == nullptr) return;
+    if (usedFrom_ < usedTo_) std::memset(data_ + usedFrom_, 0, (usedTo_ - usedFrom_) * sizeof(Texel));
+    kept_->inUse = false;
+  }
+  TexelBuffer(const TexelBuffer&) = delete;
+  TexelBuffer& operator=(const TexelBuffer&) = delete;
+
+  Texel* Data() { return data_; }
+  const Texel* Data() const { return data_; }
+  // Texels from..to (exclusive) may have been written.
+  void Used(size_t from, size_t to) {
+    usedFrom_ = std::min(usedFrom_, from);
+    usedTo_ = std::max(usedTo_, std::min(to, count_));
+  }
+
+ private:
+  struct Kept {
+    std::vector<Texel> texels;  // all zero while not in use
+    bool inUse = false;
+  };
+  static Kept& ThreadBuffer() {
+    thread_local Kept kept;
+    return kept;
+  }
+  struct Free {
+    void operator()(Texel* p) const { std::free(p); }
+  };
+
+  size_t count_;
+  Texel* data_ = nullptr;
+  Kept* kept_ = nullptr;
+  std::unique_ptr<Texel[], Free> own_;
+  size_t usedFrom_ = SIZE_MAX, usedTo_ = 0;
+};
+
 // The depth buffer, the cell in front at each pixel and each cell's depth slope.
 class SurfaceRaster {
  public:
   SurfaceRaster(int32_t width, int32_t height, size_t cells)
-      : width_(width),
-        height_(height),
-        depth_(static_cast<size_t>(width) * height, INT32_MIN),
-        front_(static_cast<size_t>(width) * height, -1),
-        slope_(cells, 0) {}
+      : width_(width), height_(height), texels_(static_cast<size_t>(width) * height), slope_(cells, 0) {}
 
   void Triangle(const Corner& a, const Corner& b, const Corner& c, int32_t cell) {
     const int64_t lowX = -kGuard, highX = kSubpixel * width_ + kGuard;
@@ -100,8 +161,8 @@ class SurfaceRaster {
     }
   }
 
-  int64_t Depth(size_t at) const { return depth_[at]; }
-  int32_t Front(size_t at) const { return front_[at]; }
+  int64_t Depth(size_t at) const { return texels_.Data()[at].Depth; }
+  int32_t Front(size_t at) const { return texels_.Data()[at].Front - 1; }
   // How far a segment may lie behind the front cell's depth and still be seen on it.
   int64_t Bias(int32_t cell) const { return slope_[cell] + slope_[cell] / 2 + 4; }
 
@@ -127,6 +188,8 @@ class SurfaceRaster {
     const int64_t y0 = std::max<int64_t>(0, -FloorDiv(-minY, kSubpixel));
     const int64_t y1 = std::min<int64_t>(height_ - 1, FloorDiv(maxY, kSubpixel));
     if (x0 > x1 || y0 > y1) return;
+    Texel* const texels = texels_.Data();
+    texels_.Used(static_cast<size_t>(y0) * width_, static_cast<size_t>(y1 + 1) * width_);
     // Edge functions: each is the doubled area that a pixel centre makes with one edge,
     // non-negative inside; their sum is the doubled area.
     const auto edge = [](const Corner& p, const Corner& q, int64_t x, int64_t y) {
@@ -134,17 +197,32 @@ class SurfaceRaster {
     };
     const int64_t stepA = -(c.Y - b.Y) * kSubpixel, stepB = -(a.Y - c.Y) * kSubpixel,
                   stepC = -(b.Y - a.Y) * kSubpixel;
+    // The depth times the doubled area, stepped along a row like the edge functions: a pixel
+    // is compared by a product, and only a nearer one pays for a division.
+    const int64_t stepDepth = stepA * a.Depth + stepB * b.Depth + stepC * c.Depth;
     for (int64_t y = y0; y <= y1; ++y) {
       const int64_t sx = x0 * kSubpixel, sy = y * kSubpixel;
-      int64_t wa = edge(b, c, sx, sy), wb = edge(c, a, sx, sy), wc = edge(a, b, sx, sy);
-      const size_t row = static_cast<size_t>(y) * width_;
-      for (int64_t x = x0; x <= x1; ++x, wa += stepA, wb += stepB, wc += stepC) {
-        if ((wa | wb | wc) < 0) continue;
-        const int64_t depth = (wa * a.Depth + wb * b.Depth + wc * c.Depth) / area;
-        const size_t at = row + static_cast<size_t>(x);
-        if (depth > depth_[at]) {
-          depth_[at] = static_cast<int32_t>(depth);
-          front_[at] = cell;
+      const int64_t wa = edge(b, c, sx, sy), wb = edge(c, a, sx, sy), wc = edge(a, b, sx, sy);
+      // The row's span inside all three edges, found from where each edge function changes sign.
+      int64_t first = 0, last = x1 - x0;
+      for (const auto& [w, step] : {std::pair{wa, stepA}, std::pair{wb, stepB}, std::pair{wc, stepC}}) {
+        if (step > 0) {
+          if (w < 0) first = std::max(first, (-w + step - 1) / step);
+        } else if (step < 0) {
+          last = w < 0 ? -1 : std::min(last, w / -step);
+        } else if (w < 0) {
+          last = -1;
+        }
+      }
+      if (first > last) continue;
+      int64_t scaled = wa * a.Depth + wb * b.Depth + wc * c.Depth + first * stepDepth;
+      const size_t row = static_cast<size_t>(y) * width_ + static_cast<size_t>(x0);
+      for (int64_t k = first; k <= last; ++k, scaled += stepDepth) {
+        const size_t at = row + static_cast<size_t>(k);
+        Texel& texel = texels[at];
+        if (scaled > texel.Depth * area) {
+          texel.Depth = static_cast<int32_t>(scaled / area);
+          texel.Front = cell + 1;
         }
       }
     }
@@ -191,8 +269,7 @@ class SurfaceRaster {
   }
 
   int32_t width_, height_;
-  std::vector<int32_t> depth_;
-  std::vector<int32_t> front_;
+  TexelBuffer texels_;
   std::vector<int64_t> slope_;
   std::vector<Corner> polygon_, next_;
 };

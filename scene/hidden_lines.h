@@ -17,8 +17,9 @@ namespace axo {
 // each, as the second sweep caps them). A curve pixel is drawn in color when no cell of the
 // grid lies in front of it; with hiddenColor the other pixels are drawn first in that colour.
 // lines, when given, receives each run of pixels drawn within a segment. Every cell is an
-// opaque quadrilateral, seen from both sides. Memory: two buffers of the picture's size and
-// a few numbers per grid point.
+// opaque quadrilateral, seen from both sides. Memory: 8 bytes per pixel of the picture (a
+// thread keeps them for its next picture of up to 2^21 pixels) and a few numbers per grid
+// point and cell.
 void DrawHiddenLines(TDraw3D& draw, const SurfaceGrid& grid, const Rgb& color,
                      const std::optional<Rgb>& hiddenColor, LineSink* lines);
 
