@@ -88,27 +88,39 @@ struct Texel {
 };
 
 // The texels of a picture, all zero. A thread keeps the buffer of its last picture (up to
-// kKeptTexels) for the next one, cleared where it was used: pictures come again and again
-// at one size (a drag, a turntable), and fresh memory would cost more than the whole pass.
+// kKeptTexels) for the next one, clearing only where the last one wrote: pictures come again
+// and again at one size (a drag, a turntable), and fresh memory costs more than the pass.
 class TexelBuffer {
  public:
   static constexpr size_t kKeptTexels = size_t{1} << 21;
 
   explicit TexelBuffer(size_t count) : count_(count) {
+    // calloc: fresh pages come zeroed and cost nothing until a cell touches them.
     if (count <= kKeptTexels && !ThreadBuffer().inUse) {
-      kept_ = &ThreadBuffer();
-      kept_->inUse = true;
-      if (kept_->texels.size() < count) kept_->texels.resize(count);
-      data_ = kept_->texels.data();
+      Kept& kept = ThreadBuffer();
+      if (kept.size < count) {
+        kept.texels.reset();
+        kept.size = 0;
+        kept.dirtyFrom = kept.dirtyTo = 0;
+        kept.texels.reset(Zeroed(count));
+        kept.size = count;
+      } else if (kept.dirtyFrom < kept.dirtyTo) {
+        // Cleared when used again, not when left: a process drawing one picture never pays.
+        std::memset(kept.texels.get() + kept.dirtyFrom, 0, (kept.dirtyTo - kept.dirtyFrom) * sizeof(Texel));
+      }
+      kept.dirtyFrom = kept.dirtyTo = 0;
+      kept.inUse = true;
+      kept_ = &kept;
+      data_ = kept.texels.get();
     } else {
-      own_.reset(static_cast<Texel*>(std::calloc(count, sizeof(Texel))));
-      if (!own_) throw std::bad_alloc();
+      own_.reset(Zeroed(count));
       data_ = own_.get();
     }
   }
   ~TexelBuffer() {
     if (kept_ == nullptr) return;
-    if (usedFrom_ < usedTo_) std::memset(data_ + usedFrom_, 0, (usedTo_ - usedFrom_) * sizeof(Texel));
+    kept_->dirtyFrom = usedFrom_;
+    kept_->dirtyTo = usedTo_;
     kept_->inUse = false;
   }
   TexelBuffer(const TexelBuffer&) = delete;
@@ -123,17 +135,24 @@ class TexelBuffer {
   }
 
  private:
+  struct Free {
+    void operator()(Texel* p) const { std::free(p); }
+  };
   struct Kept {
-    std::vector<Texel> texels;  // all zero while not in use
+    std::unique_ptr<Texel[], Free> texels;  // zero but from dirtyFrom to dirtyTo
+    size_t size = 0;
+    size_t dirtyFrom = 0, dirtyTo = 0;
     bool inUse = false;
   };
   static Kept& ThreadBuffer() {
     thread_local Kept kept;
     return kept;
   }
-  struct Free {
-    void operator()(Texel* p) const { std::free(p); }
-  };
+  static Texel* Zeroed(size_t count) {
+    auto* p = static_cast<Texel*>(std::calloc(count, sizeof(Texel)));
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+  }
 
   size_t count_;
   Texel* data_ = nullptr;
