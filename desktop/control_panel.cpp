@@ -1,10 +1,13 @@
 #include "desktop/control_panel.h"
 
+#include "desktop/number_text.h"
 #include "desktop/window_sweep_host.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "runtime/cancel.h"
 #include "runtime/fp_fault.h"
+#include "runtime/parse_real.h"
+#include "scene/render_scene.h"
 #include "sweep/set_y2.h"
 
 namespace axo::desktop {
@@ -110,6 +113,7 @@ void TControl_Panel::SetDraw3D() {
   Draw3D->ClearImage(255, 255, 255);
   Navigation = new PictureNavigation(*this);
   Choices = new PictureChoices(*this);
+  Scenes = new SceneCommands(*this);
   Draw3D->show();
 }
 
@@ -133,16 +137,32 @@ FieldTexts TControl_Panel::Fields() const {
 void TControl_Panel::Plocha() {
   if (runningDrawings_ >= kMaxNestedDrawings) return;
   WindowSweepHost host(*Draw3D, watchdog_);
+  const bool exact = Choices->Options().IsDefault();
   DrawPicture(host);
+  // Hidden lines go into the raster after the last curve was shown.
+  if (!exact) Draw3D->Image->Repaint();
 }
 
-SweepOutcome TControl_Panel::DrawPicture(SweepHost& host) {
+SweepOutcome TControl_Panel::DrawPicture(SweepHost& host, bool fit) {
   // A raster that follows the window catches up with a resize it had to let pass.
   if (runningDrawings_ == 0 && Choices->FollowsWindow()) Choices->FitRasterToWindow();
   const DrawingCount running(runningDrawings_, watchdog_);
   const InterruptionScope keepExitReachable(watchdog_.Signal());
   hasDrawn_ = true;
-  return axo::Plocha(Draw3D->Draw, Fields(), host);
+  // A copy: the menu may change the options while this drawing yields.
+  SceneOptions options = Choices->Options();
+  options.Fit = fit;
+  if (options.IsDefault()) return axo::Plocha(Draw3D->Draw, Fields(), host);
+  FieldTexts fields = Fields();
+  const SceneOutcome outcome = RenderScene(Draw3D->Draw, fields, true, options, host);
+  if (fit) {
+    // The fitted window, in the fields' shortest exact form: Start then draws the same.
+    const std::pair<Edit*, const std::string*> edges[] = {
+        {EditX1, &fields.X1}, {EditX2, &fields.X2}, {EditY1, &fields.Y1}, {EditY2, &fields.Y2}};
+    for (const auto& [edit, text] : edges)
+      edit->setText(QString::fromStdString(NumberText(FieldValue(*text))));
+  }
+  return outcome.Sweep;
 }
 
 }  // namespace axo::desktop

@@ -7,6 +7,7 @@
 #include "desktop/drawing_watchdog.h"
 #include "desktop/picture_choices.h"
 #include "desktop/picture_navigation.h"
+#include "desktop/scene_commands.h"
 #include "desktop/view_window.h"
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -65,13 +66,16 @@ class TControl_Panel : public Form {
   // Whether a drawing was ever started, by Start or by turning and zooming.
   bool HasDrawn() const { return hasDrawn_; }
   // Draws the fields with the menu's choices into the view window's raster, as Start does but
-  // with the given host. Frames of turning and zooming draw through here.
-  SweepOutcome DrawPicture(SweepHost& host);
+  // with the given host. Frames of turning and zooming draw through here. fit: the window is
+  // fitted to the surface first and the fields take the fitted edges.
+  SweepOutcome DrawPicture(SweepHost& host, bool fit = false);
 
   std::unique_ptr<ViewWindow> Draw3D;
-  // Turning and zooming in the view window, and the choices of its menu; both owned by it.
+  // Turning and zooming in the view window, the choices of its menu and its scene entries;
+  // owned by the view window.
   PictureNavigation* Navigation = nullptr;
   PictureChoices* Choices = nullptr;
+  SceneCommands* Scenes = nullptr;
 
  protected:
   void FormCreate() override { SetDraw3D(); }

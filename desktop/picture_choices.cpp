@@ -1,7 +1,12 @@
 #include "desktop/picture_choices.h"
 
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QFormLayout>
 #include <QMenu>
+#include <QSpinBox>
 #include <QStringList>
 #include <algorithm>
 
@@ -9,6 +14,23 @@
 #include "platform/application.h"
 
 namespace axo::desktop {
+namespace {
+
+QColor ToQColor(const Rgb& c) {
+  return QColor(c.R, c.G, c.B);
+}
+
+Rgb ToRgb(const QColor& c) {
+  return Rgb{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue())};
+}
+
+QAction* AddCheckable(QMenu* menu, const QString& text) {
+  QAction* action = menu->addAction(text);
+  action->setCheckable(true);
+  return action;
+}
+
+}  // namespace
 
 QString CaptionSuffix(const SceneOptions& options) {
   const SceneOptions standard;
@@ -26,29 +48,152 @@ QString CaptionSuffix(const SceneOptions& options) {
   return parts.isEmpty() ? QString() : QStringLiteral(" — ") + parts.join(QStringLiteral(", "));
 }
 
+Rgb HiddenTint(const Rgb& line, const Rgb& background) {
+  const auto mix = [](uint8_t from, uint8_t to) { return static_cast<uint8_t>(from + (to - from) * 7 / 10); };
+  return Rgb{mix(line.R, background.R), mix(line.G, background.G), mix(line.B, background.B)};
+}
+
 PictureChoices::PictureChoices(TControl_Panel& panel)
     : QObject(panel.Draw3D.get()), panel_(panel), caption_(panel.Draw3D->windowTitle()) {
   ViewWindow& view = *panel.Draw3D;
   options_.Width = view.Draw.ImageWidth();
   options_.Height = view.Draw.ImageHeight();
   QMenu* menu = view.PictureMenu();
-  follows_ = menu->addAction(QStringLiteral("Picture follows window"));
-  follows_->setCheckable(true);
-  connect(follows_, &QAction::toggled, this, [this](bool follows) {
+  menu->addSeparator();
+  hidden_ = AddCheckable(menu, QStringLiteral("Hidden lines"));
+  dimmed_ = AddCheckable(menu, QStringLiteral("Hidden lines dimmed"));
+  bothEnds_ = AddCheckable(menu, QStringLiteral("Both ends"));
+  curves_ = menu->addAction(QStringLiteral("Curves…"));
+  colours_ = menu->addAction(QStringLiteral("Colours…"));
+  fit_ = menu->addAction(QStringLiteral("Fit to surface"));
+  follows_ = AddCheckable(menu, QStringLiteral("Picture follows window"));
+
+  // triggered, not toggled: only the user's choice changes the options.
+  connect(hidden_, &QAction::triggered, this, [this](bool on) {
+    RunHandler([this, on] {
+      SceneOptions options = options_;
+      options.Hidden = on;
+      if (!on) options.HiddenColor.reset();
+      SetOptions(options);
+    });
+  });
+  connect(dimmed_, &QAction::triggered, this, [this](bool on) {
+    RunHandler([this, on] {
+      SceneOptions options = options_;
+      if (on) {
+        options.Hidden = true;
+        options.HiddenColor = HiddenTint(options.Color, options.Background);
+      } else {
+        options.HiddenColor.reset();
+      }
+      SetOptions(options);
+    });
+  });
+  connect(bothEnds_, &QAction::triggered, this, [this](bool on) {
+    RunHandler([this, on] {
+      SceneOptions options = options_;
+      options.BothEnds = on;
+      SetOptions(options);
+    });
+  });
+  connect(curves_, &QAction::triggered, this, [this] { RunHandler([this] { AskCurves(); }); });
+  connect(colours_, &QAction::triggered, this, [this] { RunHandler([this] { AskColours(); }); });
+  connect(fit_, &QAction::triggered, this,
+          [this] { RunHandler([this] { panel_.Navigation->DrawFrame(true); }); });
+  connect(follows_, &QAction::triggered, this, [this](bool follows) {
     // Turned off, the raster keeps the size it has.
     if (follows) RunHandler([this] { FitRasterToWindow(); });
   });
   view.installEventFilter(this);
-  ShowCaption();
+  ShowOptions();
 }
 
-void PictureChoices::SetOptions(const SceneOptions& options) {
+void PictureChoices::SetOptions(const SceneOptions& options, bool redraw) {
+  const bool resized = options.Width != options_.Width || options.Height != options_.Height;
   options_ = options;
-  ShowCaption();
+  if (resized) {
+    ViewWindow& view = *panel_.Draw3D;
+    view.InitImage(options_.Width, options_.Height);
+    view.ClearImage(options_.Background.R, options_.Background.G, options_.Background.B);
+  }
+  ShowOptions();
+  if (redraw) Redraw();
 }
 
-void PictureChoices::ShowCaption() {
+void PictureChoices::SetPictureSize(int32_t width, int32_t height) {
+  SceneOptions options = options_;
+  options.Width = width;
+  options.Height = height;
+  SetOptions(options);
+}
+
+void PictureChoices::Redraw() {
+  if (panel_.HasDrawn()) panel_.Navigation->DrawFrame();
+}
+
+void PictureChoices::ShowOptions() {
+  hidden_->setChecked(options_.Hidden);
+  dimmed_->setChecked(options_.Hidden && options_.HiddenColor.has_value());
+  bothEnds_->setChecked(options_.BothEnds);
   panel_.Draw3D->SetCaption(caption_ + CaptionSuffix(options_));
+}
+
+void PictureChoices::AskCurves() {
+  auto* dialog = new QDialog(panel_.Draw3D.get());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QStringLiteral("Curves"));
+  dialog->setWindowModality(Qt::WindowModal);
+  auto* layout = new QFormLayout(dialog);
+  auto* acrossR = new QSpinBox(dialog);
+  auto* acrossS = new QSpinBox(dialog);
+  for (QSpinBox* box : {acrossR, acrossS}) box->setRange(1, kMaxCurves);
+  acrossR->setValue(options_.CurvesR);
+  acrossS->setValue(options_.CurvesS);
+  acrossR->setObjectName(QStringLiteral("N"));
+  acrossS->setObjectName(QStringLiteral("M"));
+  layout->addRow(QStringLiteral("Steps across r (N):"), acrossR);
+  layout->addRow(QStringLiteral("Steps across s (M):"), acrossS);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  layout->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  connect(dialog, &QDialog::accepted, this, [this, acrossR, acrossS] {
+    RunHandler([this, n = acrossR->value(), m = acrossS->value()] {
+      SceneOptions options = options_;
+      options.CurvesR = n;
+      options.CurvesS = m;
+      SetOptions(options);
+    });
+  });
+  dialog->open();
+}
+
+QColorDialog* PictureChoices::OpenColourDialog(const QString& title, const Rgb& initial) {
+  auto* dialog = new QColorDialog(ToQColor(initial), panel_.Draw3D.get());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(title);
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->open();
+  return dialog;
+}
+
+void PictureChoices::AskColours() {
+  // The line colour first, then the background; cancelling either changes nothing.
+  QColorDialog* line = OpenColourDialog(QStringLiteral("Line colour"), options_.Color);
+  connect(line, &QColorDialog::colorSelected, this, [this](const QColor& lineColour) {
+    RunHandler([this, lineColour] {
+      QColorDialog* background = OpenColourDialog(QStringLiteral("Background colour"), options_.Background);
+      connect(background, &QColorDialog::colorSelected, this, [this, lineColour](const QColor& backColour) {
+        RunHandler([this, lineColour, backColour] {
+          SceneOptions options = options_;
+          options.Color = ToRgb(lineColour);
+          options.Background = ToRgb(backColour);
+          if (options.HiddenColor) options.HiddenColor = HiddenTint(options.Color, options.Background);
+          SetOptions(options);
+        });
+      });
+    });
+  });
 }
 
 bool PictureChoices::eventFilter(QObject* watched, QEvent* event) {
@@ -63,12 +208,12 @@ void PictureChoices::FitRasterToWindow() {
   if (width == view.Draw.ImageWidth() && height == view.Draw.ImageHeight()) return;
   // A resize during a drawing of Start waits for the next drawing: its raster must stay put.
   if (panel_.RunningDrawings() > 0) return;
-  view.InitImage(width, height);
-  view.ClearImage(options_.Background.R, options_.Background.G, options_.Background.B);
+  // The window's proportions change, and the upper edge with them.
   options_.Width = width;
   options_.Height = height;
-  ShowCaption();
-  // The window's proportions change, and the upper edge with them.
+  view.InitImage(width, height);
+  view.ClearImage(options_.Background.R, options_.Background.G, options_.Background.B);
+  ShowOptions();
   panel_.SetY2();
   if (panel_.HasDrawn()) panel_.Navigation->RequestFrame();
 }

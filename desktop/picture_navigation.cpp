@@ -253,7 +253,7 @@ void PictureNavigation::RequestFrame() {
       Qt::QueuedConnection);
 }
 
-void PictureNavigation::DrawFrame() {
+void PictureNavigation::DrawFrame(bool fit) {
   framePending_ = false;
   moved_ = false;
   // Start draws the fields as they stand anyway; a frame must not nest in it.
@@ -262,7 +262,7 @@ void PictureNavigation::DrawFrame() {
   inFrame_ = true;
   FrameHost host([this] { Abandon(); });
   try {
-    panel_.DrawPicture(host);
+    panel_.DrawPicture(host, fit);
   } catch (...) {
     inFrame_ = false;
     Abandon();

@@ -29,8 +29,8 @@ class PictureNavigation : public QObject {
   // arrives before it is drawn together.
   void RequestFrame();
   // Draws the picture of the fields as they stand at once and shows it when complete. Nothing
-  // while a drawing of Start runs.
-  void DrawFrame();
+  // while a drawing of Start runs. fit: fits the window to the surface first (into the fields).
+  void DrawFrame(bool fit = false);
   bool Dragging() const { return dragging_; }
 
  protected:

@@ -1,0 +1,195 @@
+#include "desktop/scene_commands.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <algorithm>
+
+#include "desktop/control_panel.h"
+#include "export/scene_file.h"
+#include "platform/application.h"
+#include "platform/message_box.h"
+#include "sweep/set_y2.h"
+
+namespace axo::desktop {
+namespace {
+
+bool IsPlainShellCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("-_.,+=/:%@").find(c) != std::string_view::npos;
+}
+
+// The name of a scene for the menu: its first comment up to a colon or a ", ", else its file's name.
+QString ExampleName(const QString& path) {
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const QString first = QString::fromUtf8(file.readLine()).trimmed();
+    if (first.startsWith(QLatin1Char('#'))) {
+      QString name = first.mid(1).trimmed();
+      for (const QString& end : {QStringLiteral(":"), QStringLiteral(", ")}) {
+        if (const qsizetype at = name.indexOf(end); at > 0) name.truncate(at);
+      }
+      if (!name.isEmpty()) return name;
+    }
+  }
+  return QFileInfo(path).completeBaseName();
+}
+
+}  // namespace
+
+std::string ShellWord(std::string_view text) {
+  if (!text.empty() && std::all_of(text.begin(), text.end(), IsPlainShellCharacter)) return std::string(text);
+  std::string word = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
+}
+
+std::vector<std::pair<std::string, std::string>> SceneSettings(const Settings& settings) {
+  std::vector<std::pair<std::string, std::string>> stated;
+  for (const std::string_view name : SettingNames()) {
+    const bool always = name == "y2" && settings.Y2Given;
+    if (!always && !SettingChanged(settings, name)) continue;
+    if (const std::optional<std::string> value = FormatSetting(settings, name)) {
+      stated.emplace_back(std::string(name), *value);
+    }
+  }
+  return stated;
+}
+
+std::string RenderCommand(const Settings& settings, const std::string& output) {
+  std::string command = "axosurf-render";
+  for (const auto& [name, value] : SceneSettings(settings)) {
+    if (IsFlagSetting(name)) {
+      if (value == "true") command += " --" + name;
+    } else {
+      command += " " + ShellWord("--" + name + "=" + value);
+    }
+  }
+  return command + " " + ShellWord("--output=" + output);
+}
+
+std::vector<Example> FindExamples() {
+  const QStringList folders = {
+      QCoreApplication::applicationDirPath() + QStringLiteral("/../share/axosurf/examples"),
+      QStringLiteral(AXOSURF_SOURCE_EXAMPLES),
+  };
+  std::vector<Example> examples;
+  for (const QString& folder : folders) {
+    const QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.scene")}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) continue;
+    for (const QString& file : files)
+      examples.push_back({ExampleName(dir.filePath(file)), dir.filePath(file)});
+    break;
+  }
+  std::sort(examples.begin(), examples.end(),
+            [](const Example& a, const Example& b) { return a.Name.localeAwareCompare(b.Name) < 0; });
+  return examples;
+}
+
+SceneCommands::SceneCommands(TControl_Panel& panel) : QObject(panel.Draw3D.get()), panel_(panel) {
+  QMenu* menu = panel.Draw3D->PictureMenu();
+  copy_ = menu->addAction(QStringLiteral("Copy as command"));
+  connect(copy_, &QAction::triggered, this, [this] {
+    RunHandler(
+        [this] { QGuiApplication::clipboard()->setText(QString::fromStdString(RenderCommand(Current()))); });
+  });
+  menu->addSeparator();
+  examples_ = menu->addMenu(QStringLiteral("Examples"));
+  for (const Example& example : FindExamples()) {
+    QAction* entry = examples_->addAction(example.Name);
+    entry->setToolTip(example.Path);
+    connect(entry, &QAction::triggered, this,
+            [this, path = example.Path] { RunHandler([this, path] { OpenScene(path); }); });
+  }
+  examples_->setEnabled(!examples_->isEmpty());
+  open_ = menu->addAction(QStringLiteral("Open scene…"));
+  connect(open_, &QAction::triggered, this, [this] { RunHandler([this] { AskOpenScene(); }); });
+  save_ = menu->addAction(QStringLiteral("Save scene as…"));
+  connect(save_, &QAction::triggered, this, [this] { RunHandler([this] { AskSaveScene(); }); });
+}
+
+Settings SceneCommands::Current() const {
+  Settings settings;
+  settings.Fields = panel_.Fields();
+  // The field holds the upper edge the picture was drawn with; the renderer must not derive it.
+  settings.Y2Given = true;
+  settings.Options = panel_.Choices->Options();
+  return settings;
+}
+
+void SceneCommands::OpenScene(const QString& path) {
+  const QString title = QStringLiteral("Open scene");
+  // A scene changes the raster and the fields that a running drawing reads.
+  if (panel_.RunningDrawings() > 0) return;
+  const SceneRead read = ReadSceneFile(path.toStdString());
+  if (!read.Error.empty()) return ShowErrorBox(title, QString::fromStdString(read.Error));
+  Settings settings;
+  for (const SceneLine& line : read.Lines) {
+    if (const std::string error = SetSetting(settings, line.Name, line.Value); !error.empty()) {
+      return ShowErrorBox(
+          title, QStringLiteral("%1:%2: %3").arg(path).arg(line.Line).arg(QString::fromStdString(error)));
+    }
+  }
+  Apply(settings);
+}
+
+void SceneCommands::Apply(const Settings& settings) {
+  SceneOptions options = settings.Options;
+  const bool fit = options.Fit;
+  options.Fit = false;  // the fitted window goes into the fields, once
+  FieldTexts fields = settings.Fields;
+  if (!settings.Y2Given && !fit) {
+    // As the renderer derives it: for the picture's size. A fault here changes nothing.
+    TDraw3D scratch;
+    fields.Y2 = SetY2(scratch, fields.X1, fields.X2, fields.Y1, options.Width, options.Height);
+  }
+  panel_.Choices->SetOptions(options, false);
+  for (const FieldEdit& field : kFieldEdits) {
+    (panel_.*field.Control)->setText(QString::fromStdString(fields.*field.Text));
+  }
+  panel_.Navigation->DrawFrame(fit);
+}
+
+QString SceneCommands::SaveScene(const QString& path) const {
+  return QString::fromStdString(WriteSceneFile(SceneSettings(Current()), path.toStdString()));
+}
+
+void SceneCommands::AskOpenScene() {
+  auto* dialog = new QFileDialog(panel_.Draw3D.get(), QStringLiteral("Open scene"), QString(),
+                                 QStringLiteral("Scene (*.scene);;All files (*)"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setWindowModality(Qt::WindowModal);
+  connect(dialog, &QFileDialog::fileSelected, this,
+          [this](const QString& path) { RunHandler([this, path] { OpenScene(path); }); });
+  dialog->open();
+}
+
+void SceneCommands::AskSaveScene() {
+  auto* dialog = new QFileDialog(panel_.Draw3D.get(), QStringLiteral("Save scene as"), QString(),
+                                 QStringLiteral("Scene (*.scene)"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setDefaultSuffix(QStringLiteral("scene"));
+  dialog->setWindowModality(Qt::WindowModal);
+  connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+    RunHandler([this, path] {
+      const QString error = SaveScene(path);
+      if (!error.isEmpty()) ShowErrorBox(QStringLiteral("Save scene"), error);
+    });
+  });
+  dialog->open();
+}
+
+}  // namespace axo::desktop

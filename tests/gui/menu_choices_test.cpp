@@ -1,0 +1,462 @@
+// The view window's menu beyond saving and copying: hidden lines, both ends, curves, colours,
+// fitting, the command that draws the picture, scenes and the gallery. After each entry the
+// picture is the one the renderer's core draws for the fields and options then in force, and
+// every dialog cancelled changes nothing.
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <fstream>
+#include <ostream>
+
+#include "desktop/scene_commands.h"
+#include "export/scene_file.h"
+#include "gui_support.h"
+#include "runtime/parse_real.h"
+#include "scene/render_scene.h"
+
+namespace axo::guitest {
+namespace {
+
+// The renderer's core picture for these settings, as axosurf-render draws it.
+TDraw3D CoreScene(const Settings& settings) {
+  TDraw3D draw;
+  FieldTexts fields = settings.Fields;
+  CoreHost host;
+  RenderScene(draw, fields, settings.Y2Given, settings.Options, host);
+  return draw;
+}
+
+// Pixels of an image that differ from the raster, last row and column included.
+int DifferingPixels(const QImage& image, const TDraw3D& draw) {
+  if (image.size() != QSize(draw.ImageWidth(), draw.ImageHeight())) return -1;
+  int differing = 0;
+  for (int32_t y = 0; y < draw.ImageHeight(); ++y) {
+    const uint8_t* row = draw.ScanLine(y);
+    for (int32_t x = 0; x < draw.ImageWidth(); ++x) {
+      differing += image.pixel(x, y) != qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    }
+  }
+  return differing;
+}
+
+template <class T>
+T* OpenDialog(const QString& title) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<T*>(window);
+        dialog != nullptr && dialog->isVisible() && dialog->windowTitle() == title)
+      return dialog;
+  }
+  return nullptr;
+}
+
+class MenuTest : public ProgramTest {
+ protected:
+  void Trigger(QAction* action) { action->trigger(); }
+  Settings Current() const { return panel->Scenes->Current(); }
+  const SceneOptions& Options() const { return panel->Choices->Options(); }
+  // The window holds and shows the renderer's picture for what the program holds now.
+  void ExpectRenderersPicture() {
+    const TDraw3D expected = CoreScene(Current());
+    EXPECT_EQ(RasterDifference(view->Draw, expected), "");
+    EXPECT_EQ(ShownDifferences(expected), 0);
+  }
+  // Pixels shown otherwise than in the raster, which sits one pixel inside the panel with its
+  // last row and column cut off.
+  int ShownDifferences(const TDraw3D& expected) {
+    const QImage shown = ShownPicture(*view);
+    int wrong = 0;
+    for (int32_t y = 0; y + 1 < expected.ImageHeight(); ++y) {
+      const uint8_t* row = expected.ScanLine(y);
+      for (int32_t x = 0; x + 1 < expected.ImageWidth(); ++x) {
+        if (shown.pixel(x + 1, y + 1) != qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x])) ++wrong;
+      }
+    }
+    return wrong;
+  }
+  std::string Caption() const { return view->windowTitle().toStdString(); }
+};
+
+constexpr char kCaption[] = "Orthographic Axonometry of Parametric Surface";
+
+// Checkable entries clicked in turn after a Start: the options they leave and the caption.
+struct ToggleCase {
+  const char* Name;
+  std::vector<QAction* (desktop::PictureChoices::*)() const> Clicks;
+  bool Hidden;
+  std::optional<Rgb> HiddenColor;
+  bool BothEnds;
+  const char* Suffix;
+};
+
+std::ostream& operator<<(std::ostream& out, const ToggleCase& c) {
+  return out << c.Name;
+}
+
+using desktop::PictureChoices;
+const ToggleCase kToggles[] = {
+    {"Hidden", {&PictureChoices::HiddenLines}, true, std::nullopt, false, " — hidden"},
+    {"DimmedAloneHidesToo",
+     {&PictureChoices::HiddenDimmed},
+     true,
+     Rgb{255, 178, 178},
+     false,
+     " — hidden dimmed"},
+    {"HiddenOffTakesDimmedAlong",
+     {&PictureChoices::HiddenDimmed, &PictureChoices::HiddenLines},
+     false,
+     std::nullopt,
+     false,
+     ""},
+    {"DimmedOffKeepsHidden",
+     {&PictureChoices::HiddenDimmed, &PictureChoices::HiddenDimmed},
+     true,
+     std::nullopt,
+     false,
+     " — hidden"},
+    {"BothEnds", {&PictureChoices::BothEnds}, false, std::nullopt, true, " — both ends"},
+    {"HiddenAndBothEnds",
+     {&PictureChoices::BothEnds, &PictureChoices::HiddenLines},
+     true,
+     std::nullopt,
+     true,
+     " — hidden, both ends"},
+};
+
+class ToggleTest : public MenuTest, public ::testing::WithParamInterface<ToggleCase> {};
+
+TEST_P(ToggleTest, DrawsWithTheChosenOptions) {
+  const ToggleCase& c = GetParam();
+  ClickStart();
+  for (const auto entry : c.Clicks) {
+    Trigger((panel->Choices->*entry)());
+    ExpectRenderersPicture();
+  }
+  EXPECT_EQ(Options().Hidden, c.Hidden);
+  EXPECT_EQ(Options().HiddenColor, c.HiddenColor);
+  EXPECT_EQ(Options().BothEnds, c.BothEnds);
+  EXPECT_EQ(panel->Choices->HiddenLines()->isChecked(), c.Hidden);
+  EXPECT_EQ(panel->Choices->HiddenDimmed()->isChecked(), c.HiddenColor.has_value());
+  EXPECT_EQ(Caption(), std::string(kCaption) + c.Suffix);
+  // Start draws the same.
+  ClickStart();
+  ExpectRenderersPicture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, ToggleTest, ::testing::ValuesIn(kToggles),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MenuTest, StartWithHiddenLinesShowsTheCurvesThenTheFinishedPicture) {
+  Trigger(panel->Choices->HiddenLines());
+  EXPECT_EQ(InkedPixels(view->Draw), 0);  // nothing drawn yet: the choice waits for Start
+  QCoreApplication::processEvents();
+  const int before = repaints->Count();
+  ClickStart();
+  EXPECT_EQ(repaints->Count() - before, 101);  // one per curve, then the hidden-line picture
+  ExpectRenderersPicture();
+}
+
+TEST_F(MenuTest, DragWithOptionsDrawsFramesWithThem) {
+  ClickStart();
+  Trigger(panel->Choices->HiddenDimmed());
+  QTest::mousePress(view->Image, Qt::LeftButton, Qt::NoModifier, {100, 100});
+  QTest::mouseMove(view->Image, {160, 130});
+  QCoreApplication::processEvents();
+  ExpectRenderersPicture();
+  QTest::mouseRelease(view->Image, Qt::LeftButton, Qt::NoModifier, {200, 100});
+  EXPECT_EQ(panel->EditAlfa->text(), "-18");
+  ExpectRenderersPicture();
+}
+
+TEST_F(MenuTest, CurvesDialogSetsNAndM) {
+  ClickStart();
+  Trigger(panel->Choices->Curves());
+  auto* dialog = OpenDialog<QDialog>("Curves");
+  ASSERT_NE(dialog, nullptr);
+  dialog->findChild<QSpinBox*>("N")->setValue(120);
+  dialog->findChild<QSpinBox*>("M")->setValue(30);
+  dialog->accept();
+  EXPECT_EQ(Options().CurvesR, 120);
+  EXPECT_EQ(Options().CurvesS, 30);
+  EXPECT_EQ(Caption(), std::string(kCaption) + " — 120×30 curves");
+  ExpectRenderersPicture();
+}
+
+TEST_F(MenuTest, ColoursAskForTheLineThenTheBackground) {
+  ClickStart();
+  Trigger(panel->Choices->HiddenDimmed());
+  Trigger(panel->Choices->Colours());
+  auto* line = OpenDialog<QColorDialog>("Line colour");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->currentColor(), QColor(255, 0, 0));
+  line->setCurrentColor(QColor(0, 0, 255));
+  line->accept();
+  auto* background = OpenDialog<QColorDialog>("Background colour");
+  ASSERT_NE(background, nullptr);
+  background->setCurrentColor(QColor(0, 0, 0));
+  background->accept();
+  EXPECT_EQ(Options().Color, (Rgb{0, 0, 255}));
+  EXPECT_EQ(Options().Background, (Rgb{0, 0, 0}));
+  EXPECT_EQ(Options().HiddenColor, (Rgb{0, 0, 77}));  // the tint follows both
+  EXPECT_EQ(Caption(), std::string(kCaption) + " — hidden dimmed, colours");
+  ExpectRenderersPicture();
+}
+
+// Each dialog cancelled at each of its steps: options, fields, picture and caption as before.
+struct CancelCase {
+  const char* Name;
+  QAction* (*Entry)(desktop::TControl_Panel&);
+  std::vector<QString> AcceptFirst;  // dialogs accepted before the one cancelled
+  QString Cancelled;
+  bool FileDialog = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const CancelCase& c) {
+  return out << c.Name;
+}
+
+const CancelCase kCancels[] = {
+    {"Curves", [](desktop::TControl_Panel& p) { return p.Choices->Curves(); }, {}, "Curves"},
+    {"LineColour", [](desktop::TControl_Panel& p) { return p.Choices->Colours(); }, {}, "Line colour"},
+    {"BackgroundColour",
+     [](desktop::TControl_Panel& p) { return p.Choices->Colours(); },
+     {"Line colour"},
+     "Background colour"},
+    {"OpenScene",
+     [](desktop::TControl_Panel& p) { return p.Scenes->OpenSceneEntry(); },
+     {},
+     "Open scene",
+     true},
+    {"SaveScene",
+     [](desktop::TControl_Panel& p) { return p.Scenes->SaveSceneEntry(); },
+     {},
+     "Save scene as",
+     true},
+};
+
+class CancelTest : public MenuTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelTest, ChangesNothing) {
+  const CancelCase& c = GetParam();
+  ClickStart();
+  const Settings before = Current();
+  const std::string caption = Caption();
+  Trigger(c.Entry(*panel));
+  for (const QString& title : c.AcceptFirst) {
+    auto* dialog = OpenDialog<QDialog>(title);
+    ASSERT_NE(dialog, nullptr) << title.toStdString();
+    if (auto* colour = qobject_cast<QColorDialog*>(dialog)) colour->setCurrentColor(Qt::green);
+    dialog->accept();
+  }
+  QDialog* dialog = c.FileDialog ? OpenDialog<QFileDialog>(c.Cancelled) : OpenDialog<QDialog>(c.Cancelled);
+  ASSERT_NE(dialog, nullptr);
+  if (auto* colour = qobject_cast<QColorDialog*>(dialog)) colour->setCurrentColor(Qt::green);
+  dialog->reject();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Current().Options, before.Options);
+  EXPECT_EQ(panel->Fields().X1, before.Fields.X1);
+  EXPECT_EQ(Caption(), caption);
+  EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(FieldTexts{})), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, CancelTest, ::testing::ValuesIn(kCancels),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MenuTest, FitToSurfaceWritesTheFittedWindowAndStartDrawsTheSame) {
+  panel->EditAlfa->setText("75");
+  Trigger(panel->Choices->FitToSurface());
+  EXPECT_NE(panel->Fields().X1, "-7");
+  EXPECT_NE(panel->Fields().Y2, "4.2");
+  ExpectRenderersPicture();
+  // The fitted window of the renderer, to the last digit.
+  Settings fitted;
+  fitted.Fields = panel->Fields();
+  fitted.Fields.Alfa = "75";
+  fitted.Options.Fit = true;
+  FieldTexts renderer = fitted.Fields;
+  TDraw3D draw;
+  CoreHost host;
+  RenderScene(draw, renderer, false, fitted.Options, host);
+  EXPECT_EQ(FieldValue(panel->Fields().X1), FieldValue(renderer.X1));
+  EXPECT_EQ(FieldValue(panel->Fields().Y2), FieldValue(renderer.Y2));
+  const TDraw3D shown = view->Draw;
+  ClickStart();
+  EXPECT_EQ(RasterDifference(view->Draw, shown), "");
+}
+
+TEST(RenderCommand, StatesWhatDiffersQuotedForTheShell) {
+  Settings settings;
+  settings.Y2Given = true;
+  settings.Fields.RovZ = "2 * sin(s)";
+  settings.Fields.RovX = "it's";
+  settings.Options.Hidden = true;
+  settings.Options.CurvesR = 120;
+  EXPECT_EQ(
+      desktop::RenderCommand(settings, "a b.png"),
+      "axosurf-render '--x=it'\\''s' '--z=2 * sin(s)' --y2=4.2 --curves=120,50 --hidden '--output=a b.png'");
+}
+
+// The copied command, run by a shell with axosurf-render, writes the picture the window shows.
+class CopyAsCommandTest : public MenuTest {
+ protected:
+  void ExpectCommandDrawsTheShownPicture() {
+    Trigger(panel->Scenes->CopyAsCommand());
+    const QString command = QGuiApplication::clipboard()->text();
+    ASSERT_TRUE(command.startsWith("axosurf-render ")) << command.toStdString();
+    QTemporaryDir dir;
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", QString(AXOSURF_RENDER_DIR) + ":" + environment.value("PATH"));
+    shell.setProcessEnvironment(environment);
+    shell.start("/bin/sh", {"-c", command});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(DifferingPixels(QImage(dir.filePath("picture.png")), view->Draw), 0) << command.toStdString();
+  }
+};
+
+TEST_F(CopyAsCommandTest, DefaultPicture) {
+  ClickStart();
+  ExpectCommandDrawsTheShownPicture();
+}
+
+TEST_F(CopyAsCommandTest, AfterTurningZoomingAndEveryChoice) {
+  ClickStart();
+  QTest::mousePress(view->Image, Qt::LeftButton, Qt::NoModifier, {100, 100});
+  QTest::mouseMove(view->Image, {130, 120});
+  QTest::mouseRelease(view->Image, Qt::LeftButton, Qt::NoModifier, {130, 120});
+  QWheelEvent wheel(QPointF(200, 100), view->Image->mapToGlobal(QPointF(200, 100)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view->Image, &wheel);
+  QCoreApplication::processEvents();
+  Trigger(panel->Choices->HiddenDimmed());
+  Trigger(panel->Choices->BothEnds());
+  SceneOptions options = Options();
+  options.CurvesR = 70;
+  options.Color = Rgb{10, 20, 30};
+  options.Background = Rgb{250, 240, 200};
+  panel->Choices->SetOptions(options);
+  panel->Choices->PictureFollowsWindow()->trigger();
+  view->resize(640, 360);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(view->Draw.ImageWidth(), 640);
+  ExpectRenderersPicture();
+  ExpectCommandDrawsTheShownPicture();
+}
+
+// Scene files: saved and opened back, and scenes that cannot be taken.
+class SceneTest : public MenuTest {
+ protected:
+  std::string Path(const char* name) { return ::testing::TempDir() + name; }
+  void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+};
+
+TEST_F(SceneTest, SavedSceneOpensToTheSamePicture) {
+  panel->EditAlfa->setText("55");
+  ClickStart();
+  Trigger(panel->Choices->HiddenLines());
+  const Settings saved = Current();
+  const TDraw3D shown = view->Draw;
+  const std::string path = Path("axosurf_gui_saved.scene");
+  ASSERT_EQ(panel->Scenes->SaveScene(QString::fromStdString(path)), "");
+
+  Trigger(panel->Choices->HiddenLines());
+  FocusEdit(panel->EditAlfa);
+  panel->EditAlfa->setText("10");
+  panel->Scenes->OpenScene(QString::fromStdString(path));
+  EXPECT_EQ(panel->Fields().Alfa, "55");
+  EXPECT_EQ(Options(), saved.Options);
+  EXPECT_EQ(RasterDifference(view->Draw, shown), "");
+  std::remove(path.c_str());
+}
+
+struct BadSceneCase {
+  const char* Name;
+  const char* Text;  // nullptr: no such file
+  const char* Error;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadSceneCase& c) {
+  return out << c.Name;
+}
+
+const BadSceneCase kBadScenes[] = {
+    {"Missing", nullptr, "cannot"},
+    {"BadCurves", "alfa = 80\nhidden = true\ncurves = 0\n", ":3: curves: invalid value '0'"},
+    {"UnknownName", "# a scene\nzoom = 2\n", ":2: zoom: unknown setting"},
+    {"NotALine", "alfa 80\n", ":1:"},
+};
+
+class BadSceneTest : public SceneTest, public ::testing::WithParamInterface<BadSceneCase> {};
+
+TEST_P(BadSceneTest, ShowsWhyAndChangesNothing) {
+  const BadSceneCase& c = GetParam();
+  const std::string path = Path("axosurf_gui_bad.scene");
+  std::remove(path.c_str());
+  if (c.Text != nullptr) Write(path, c.Text);
+  ClickStart();
+  boxesExpected = true;
+  panel->Scenes->OpenScene(QString::fromStdString(path));
+  ASSERT_EQ(boxes->Seen().size(), 1u);
+  EXPECT_EQ(boxes->Seen()[0].Title, "Open scene");
+  EXPECT_TRUE(boxes->Seen()[0].Text.contains(c.Error)) << boxes->Seen()[0].Text.toStdString();
+  EXPECT_EQ(panel->Fields().Alfa, "30");
+  EXPECT_TRUE(Options().IsDefault() ||
+              (Options().Width == 750 && Options().Height == 450 && !Options().Hidden));
+  EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(FieldTexts{})), "");
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, BadSceneTest, ::testing::ValuesIn(kBadScenes),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SceneTest, FailedSaveSaysWhyAndKeepsTheOldFile) {
+  const std::string path = Path("axosurf_gui_kept.scene");
+  Write(path, "alfa = 1\n");
+  panel->EditRovX->setText("a\nb");  // a value no scene line can hold
+  const QString error = panel->Scenes->SaveScene(QString::fromStdString(path));
+  EXPECT_FALSE(error.isEmpty());
+  std::ifstream kept(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "alfa = 1\n");
+  EXPECT_FALSE(panel->Scenes->SaveScene("/nonexistent-axosurf-folder/a.scene").isEmpty());
+  std::remove(path.c_str());
+}
+
+TEST_F(SceneTest, ExamplesListTheGalleryByName) {
+  QStringList names;
+  for (QAction* entry : panel->Scenes->Examples()->actions()) names << entry->text();
+  EXPECT_EQ(names.size(), 12);
+  EXPECT_TRUE(names.contains("Torus"));
+  EXPECT_TRUE(names.contains("Klein bottle"));
+  EXPECT_TRUE(names.contains("Trefoil knot as a tube around the (2,3) torus knot"));
+}
+
+TEST_F(SceneTest, ChoosingAnExampleFillsFieldsAndOptionsAndDrawsTheRenderersPicture) {
+  for (QAction* entry : panel->Scenes->Examples()->actions()) {
+    if (entry->text() == "Torus") entry->trigger();
+  }
+  EXPECT_EQ(panel->Fields().S1, "0");
+  EXPECT_EQ(panel->Fields().R2, "6.2831853");
+  EXPECT_TRUE(Options().Hidden);
+  EXPECT_TRUE(Options().BothEnds);
+  EXPECT_EQ(Options().CurvesR, 48);
+  EXPECT_EQ(Options().CurvesS, 24);
+  EXPECT_EQ(Caption(), std::string(kCaption) + " — hidden, 48×24 curves, both ends");
+  ExpectRenderersPicture();
+  // The renderer given the scene file itself draws the same.
+  const std::string scene = std::string(AXOSURF_SOURCE_EXAMPLES) + "/torus.scene";
+  Settings settings;
+  for (const SceneLine& line : ReadSceneFile(scene).Lines)
+    ASSERT_EQ(SetSetting(settings, line.Name, line.Value), "");
+  EXPECT_EQ(RasterDifference(view->Draw, CoreScene(settings)), "");
+}
+
+}  // namespace
+}  // namespace axo::guitest
