@@ -114,6 +114,7 @@ void TControl_Panel::SetDraw3D() {
   Navigation = new PictureNavigation(*this);
   Choices = new PictureChoices(*this);
   Scenes = new SceneCommands(*this);
+  Exports = new ExportCommands(*this);
   Draw3D->show();
 }
 

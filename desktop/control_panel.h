@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "desktop/drawing_watchdog.h"
+#include "desktop/export_commands.h"
 #include "desktop/picture_choices.h"
 #include "desktop/picture_navigation.h"
 #include "desktop/scene_commands.h"
@@ -76,6 +77,7 @@ class TControl_Panel : public Form {
   PictureNavigation* Navigation = nullptr;
   PictureChoices* Choices = nullptr;
   SceneCommands* Scenes = nullptr;
+  ExportCommands* Exports = nullptr;
 
  protected:
   void FormCreate() override { SetDraw3D(); }

@@ -98,7 +98,16 @@ std::vector<Example> FindExamples() {
 
 SceneCommands::SceneCommands(TControl_Panel& panel) : QObject(panel.Draw3D.get()), panel_(panel) {
   QMenu* menu = panel.Draw3D->PictureMenu();
-  copy_ = menu->addAction(QStringLiteral("Copy as command"));
+  // Beside the other copy, before the choices.
+  copy_ = new QAction(QStringLiteral("Copy as command"), menu);
+  QAction* choices = nullptr;
+  for (QAction* entry : menu->actions()) {
+    if (entry->isSeparator()) {
+      choices = entry;
+      break;
+    }
+  }
+  menu->insertAction(choices, copy_);
   connect(copy_, &QAction::triggered, this, [this] {
     RunHandler(
         [this] { QGuiApplication::clipboard()->setText(QString::fromStdString(RenderCommand(Current()))); });

@@ -56,7 +56,10 @@ TEST_F(PictureMenuTest, RightClickOpensTheMenuWithoutRecomputingTheUpperEdge) {
   ASSERT_TRUE(view->PictureMenu()->isVisible());
   QStringList entries;
   for (QAction* action : view->PictureMenu()->actions()) entries << action->text();
-  EXPECT_EQ(entries, (QStringList{"Save picture as…", "Copy picture", "Picture follows window"}));
+  EXPECT_EQ(entries, (QStringList{"Save picture as…", "Copy picture", "Copy as command", "", "Hidden lines",
+                                  "Hidden lines dimmed", "Both ends", "Curves…", "Colours…", "Fit to surface",
+                                  "Picture follows window", "", "Examples", "Open scene…", "Save scene as…",
+                                  "Export"}));
   view->PictureMenu()->hide();
   EXPECT_EQ(panel->EditY2->text(), "4.2");
 }
