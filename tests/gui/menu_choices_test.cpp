@@ -398,7 +398,8 @@ class BadSceneTest : public SceneTest, public ::testing::WithParamInterface<BadS
 
 TEST_P(BadSceneTest, ShowsWhyAndChangesNothing) {
   const BadSceneCase& c = GetParam();
-  const std::string path = Path("axosurf_gui_bad.scene");
+  // One file per case: the cases may run at the same time.
+  const std::string path = Path("axosurf_gui_bad_") + c.Name + ".scene";
   std::remove(path.c_str());
   if (c.Text != nullptr) Write(path, c.Text);
   ClickStart();
