@@ -147,16 +147,19 @@ std::string SceneValueProblem(const std::string& value) {
   return {};
 }
 
-std::string WriteSceneFile(const std::vector<std::pair<std::string, std::string>>& settings,
+std::string WriteSceneFile(const std::vector<std::pair<std::string, std::optional<std::string>>>& settings,
                            const std::string& path) {
+  for (const auto& [name, value] : settings) {
+    if (!value) continue;
+    if (const std::string problem = SceneValueProblem(*value); !problem.empty()) {
+      return WriteFailure("scene", path, "the value of '" + name + "' cannot be stored: " + problem, 0);
+    }
+  }
   OutputFile file("scene", path);
   std::string& out = file.Buffer();
   out.append("# axosurf scene\n");
   for (const auto& [name, value] : settings) {
-    if (const std::string problem = SceneValueProblem(value); !problem.empty()) {
-      return WriteFailure("scene", path, "the value of '" + name + "' cannot be stored: " + problem, 0);
-    }
-    out.append(name + " = " + value + "\n");
+    out.append(value ? name + " = " + *value + "\n" : "# " + name + " is not set\n");
   }
   return file.Finish();
 }

@@ -3,6 +3,7 @@
 // A scene is data: nothing in it can name a file to write or a command to run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,9 +32,9 @@ SceneRead ParseSceneText(const std::string& text, const std::string& path);
 // why not (a line break, a control character, spaces at either end, not UTF-8).
 std::string SceneValueProblem(const std::string& value);
 
-// Writes the settings in the given order under a comment line, atomically: "" or an English
-// error text naming the file.
-[[nodiscard]] std::string WriteSceneFile(const std::vector<std::pair<std::string, std::string>>& settings,
-                                         const std::string& path);
+// Writes the settings in the given order under a comment line, atomically; one without a
+// value as the comment "# name is not set". Returns "" or an English error text naming the file.
+[[nodiscard]] std::string WriteSceneFile(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& settings, const std::string& path);
 
 }  // namespace axo

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +14,11 @@ namespace axo {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct ParseCase {
   const char* name;
@@ -69,15 +76,21 @@ class SceneFileTest : public testing::Test {
 };
 
 TEST_F(SceneFileTest, WrittenSettingsReadBackInOrder) {
-  const std::vector<std::pair<std::string, std::string>> settings{
-      {"x", "cos(r)*(2+sin(s))"}, {"y2", ""}, {"hidden-color", "#808080"}, {"fit", "true"}};
+  const std::vector<std::pair<std::string, std::optional<std::string>>> settings{{"x", "cos(r)*(2+sin(s))"},
+                                                                                 {"y2", std::nullopt},
+                                                                                 {"x2", ""},
+                                                                                 {"hidden-color", "808080"},
+                                                                                 {"fit", "true"}};
   const std::string path = (dir_ / "a.scene").string();
   ASSERT_EQ(WriteSceneFile(settings, path), "");
   const SceneRead read = ReadSceneFile(path);
   ASSERT_EQ(read.Error, "");
-  std::vector<std::pair<std::string, std::string>> back;
+  std::vector<std::pair<std::string, std::optional<std::string>>> back;
   for (const SceneLine& line : read.Lines) back.emplace_back(line.Name, line.Value);
-  EXPECT_EQ(back, settings);
+  std::vector<std::pair<std::string, std::optional<std::string>>> set = settings;
+  set.erase(set.begin() + 1);  // the unset one is a comment
+  EXPECT_EQ(back, set);
+  EXPECT_NE(ReadAll(path).find("\n# y2 is not set\n"), std::string::npos);
 }
 
 TEST_F(SceneFileTest, AValueThatCannotBeStoredLeavesNoFile) {
