@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -98,10 +99,10 @@ bool ToFloats(const TPoint3D& p, Vec32& out) {
   return ToFloat(p.X, out[0]) && ToFloat(p.Y, out[1]) && ToFloat(p.Z, out[2]);
 }
 
-void PutFloat(std::string& out, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>(bits >> (8 * k)));
+// Little-endian single-precision values, as the binary formats store them.
+void PutFloats(std::string& out, const float* values, size_t count) {
+  static_assert(std::endian::native == std::endian::little, "the binary meshes are written as in memory");
+  out.append(reinterpret_cast<const char*>(values), count * sizeof(float));
 }
 void PutLe32(std::string& out, uint32_t v) {
   for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>(v >> (8 * k)));
@@ -204,10 +205,12 @@ std::string WriteStl(const SurfaceGrid& grid, const std::string& path) {
       return TPoint3D{v[0], v[1], v[2], 0};
     };
     const Vec n = Unit(Cross(Sub(at(1), at(0)), Sub(at(2), at(0))));
-    for (const double c : n) PutFloat(out, static_cast<float>(c));
-    for (const int k : t) {
-      for (const float c : mesh.Vertices[k]) PutFloat(out, c);
+    float record[12];
+    for (int d = 0; d < 3; ++d) record[d] = static_cast<float>(n[d]);
+    for (int k = 0; k < 3; ++k) {
+      for (int d = 0; d < 3; ++d) record[3 + 3 * k + d] = mesh.Vertices[t[k]][d];
     }
+    PutFloats(out, record, 12);
     out.append(2, '\0');  // attribute byte count
     file.MaybeFlush();
   }
@@ -227,8 +230,13 @@ std::string WritePly(const SurfaceGrid& grid, const std::string& path) {
              std::to_string(mesh.Triangles.size()) +
              "\nproperty list uchar int vertex_indices\nend_header\n");
   for (size_t k = 0; k < mesh.Vertices.size(); ++k) {
-    for (const float c : mesh.Vertices[k]) PutFloat(out, c);
-    for (const double c : normals[k]) PutFloat(out, static_cast<float>(c));
+    const float record[6] = {mesh.Vertices[k][0],
+                             mesh.Vertices[k][1],
+                             mesh.Vertices[k][2],
+                             static_cast<float>(normals[k][0]),
+                             static_cast<float>(normals[k][1]),
+                             static_cast<float>(normals[k][2])};
+    PutFloats(out, record, 6);
     file.MaybeFlush();
   }
   for (const auto& t : mesh.Triangles) {
