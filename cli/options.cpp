@@ -4,7 +4,11 @@
 #include <cmath>
 #include <string_view>
 
+#include "export/file_output.h"
+#include "export/gif_file.h"
+#include "export/mesh_file.h"
 #include "export/picture_file.h"
+#include "export/vector_picture.h"
 
 namespace axo::cli {
 namespace {
@@ -23,7 +27,92 @@ std::string* OutputTarget(RenderOptions& options, std::string_view name) {
     options.TimeoutGiven = true;
     return &options.Timeout;
   }
+  if (name == "mesh") {
+    options.MeshGiven = true;
+    return &options.Mesh;
+  }
+  if (name == "scene") {
+    options.SceneFileGiven = true;
+    return &options.SceneFile;
+  }
+  if (name == "save-scene") {
+    options.SaveSceneGiven = true;
+    return &options.SaveScene;
+  }
   return nullptr;
+}
+
+// The options whose values are numbers checked after the whole command line is read.
+struct NumberTexts {
+  std::optional<std::string> Turntable, Delay, PageWidth;
+};
+
+std::optional<std::string>* NumberTarget(NumberTexts& texts, std::string_view name) {
+  if (name == "turntable") return &texts.Turntable;
+  if (name == "delay") return &texts.Delay;
+  if (name == "page-width") return &texts.PageWidth;
+  return nullptr;
+}
+
+// A whole number from low to high written in digits only.
+std::optional<int> WholeNumber(const std::string& text, int low, int high) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || text[0] == '-' || text[0] == '+' || error != std::errc() ||
+      end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool IsGif(std::string_view path) {
+  return EndsWithNoCase(path, ".gif");
+}
+
+// The checks of the options of this issue's outputs that concern more than one option.
+std::string CheckOutputs(RenderOptions& options, const NumberTexts& texts) {
+  if (texts.Turntable) {
+    const std::optional<int> frames = WholeNumber(*texts.Turntable, 2, 360);
+    if (!frames)
+      return "option '--turntable' needs a whole number of frames from 2 to 360, not '" + *texts.Turntable +
+             "'";
+    options.TurntableFrames = *frames;
+  }
+  if (texts.Delay) {
+    const std::optional<int> delay = WholeNumber(*texts.Delay, kMinGifDelayMs, kMaxGifDelayMs);
+    if (!delay) {
+      return "option '--delay' needs a whole number of milliseconds from 10 to 655350, not '" + *texts.Delay +
+             "'";
+    }
+    if (!texts.Turntable) return "option --delay needs --turntable FRAMES";
+    options.DelayMs = *delay;
+  }
+  if (texts.PageWidth) {
+    const std::string& text = *texts.PageWidth;
+    double mm = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), mm);
+    if (error != std::errc() || end != text.data() + text.size() ||
+        !(mm >= kMinPageWidthMm && mm <= kMaxPageWidthMm)) {
+      return "option '--page-width' needs a width in millimetres from 10 to 5000, not '" + text + "'";
+    }
+    if (!options.OutputGiven || VectorFormatFor(options.Output) != VectorFormat::Pdf) {
+      return "option --page-width needs a .pdf picture (-o NAME.pdf)";
+    }
+    options.PageWidthMm = mm;
+  }
+  if (options.OutputGiven && !PictureFormatFor(options.Output) && !VectorFormatFor(options.Output) &&
+      !IsGif(options.Output)) {
+    return "the picture file name '" + options.Output +
+           "' does not end in .png, .bmp, .ppm, .svg, .pdf or .gif";
+  }
+  const bool gif = options.OutputGiven && IsGif(options.Output);
+  if (gif && options.TurntableFrames == 0) return "a .gif picture needs --turntable FRAMES";
+  if (!gif && options.TurntableFrames != 0)
+    return "option --turntable writes a .gif picture: give -o NAME.gif";
+  if (options.MeshGiven && !MeshFormatFor(options.Mesh)) {
+    return "the mesh file name '" + options.Mesh + "' does not end in .obj, .stl or .ply";
+  }
+  return {};
 }
 
 bool IsSetting(std::string_view name) {
@@ -45,6 +134,7 @@ bool* FlagTarget(RenderOptions& options, std::string_view name) {
 ParseResult ParseOptions(int argc, const char* const* argv) {
   ParseResult result;
   RenderOptions& options = result.Options;
+  NumberTexts numbers;
   for (int k = 1; k < argc; ++k) {
     const std::string_view arg = argv[k];
     std::string_view name;
@@ -83,11 +173,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         *target = true;
       } else {
         SetSetting(options.Scene, name, "true");
+        options.SettingsGiven.emplace_back(name, "true");
       }
       continue;
     }
     std::string* output = OutputTarget(options, name);
-    if (output == nullptr && !IsSetting(name)) {
+    std::optional<std::string>* number = NumberTarget(numbers, name);
+    if (output == nullptr && number == nullptr && !IsSetting(name)) {
       result.Error = "unknown option '" + std::string(arg) + "'";
       return result;
     }
@@ -102,9 +194,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     }
     if (output != nullptr) {
       *output = value;
+    } else if (number != nullptr) {
+      *number = std::string(value);
     } else if (std::string error = SetSetting(options.Scene, name, value); !error.empty()) {
       result.Error = "--" + error;
       return result;
+    } else {
+      options.SettingsGiven.emplace_back(name, value);
     }
   }
   if (options.TimeoutGiven) {
@@ -116,9 +212,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return result;
     }
   }
-  if (options.OutputGiven && !PictureFormatFor(options.Output)) {
-    result.Error = "the picture file name '" + options.Output + "' does not end in .png, .bmp or .ppm";
-  }
+  result.Error = CheckOutputs(options, numbers);
   return result;
 }
 
@@ -154,7 +248,20 @@ Picture:
                         limit, both included, so closed surfaces close and no run is endless
 
 Output:
-  -o, --output FILE     write the whole picture; FILE ends in .png, .bmp or .ppm (any case)
+  -o, --output FILE     write the picture; FILE ends (in any case) in .png, .bmp or .ppm for
+                        the whole raster, .svg or .pdf for the drawn lines as polylines
+                        (hidden lines are not in the file), or .gif with --turntable
+  --page-width MM       width of the PDF page, 10 to 5000 mm, height in proportion
+                        (without it a pixel is a point)
+  --turntable FRAMES    an endless animated GIF of 2 to 360 frames: frame k is the picture
+                        with alfa increased by k * 360 / FRAMES; with --fit one window fits
+                        all frames
+  --delay MS            time between frames, 10 to 655350 ms, in steps of 10 ms (80)
+  --mesh FILE           the samples of the first sweep as a mesh in the surface's own
+                        coordinates, every cell two triangles: .obj (quads, vertex normals),
+                        .stl (binary, facet normals) or .ply (binary, vertex normals); STL
+                        and PLY leave out degenerate triangles (two equal vertices); written
+                        only when every sample was evaluated
   --points FILE         write every evaluated sample as CSV: sweep,curve,index,r,s,x,y,z
   --summary             print y2=, dr=, ds= and curves=<first sweep>,<second sweep> on stdout;
                         with --fit first window=x1,x2,y1,y2
@@ -162,16 +269,23 @@ Output:
   -h, --help            show this help and exit
   --version             show the version and exit
 
+Scenes (UTF-8 text, one "name = value" per line, names as the options above without
+dashes, flags true or false, "#" starts a comment line):
+  --scene FILE          take the settings of the scene file; options given override them
+  --save-scene FILE     write every setting that this command describes; given alone (no
+                        other output), nothing is drawn
+
 Exit status:
   0   the drawing is complete
   1   a message of the expression language (printed on stderr)
   2   a floating-point fault (printed on stderr)
   3   the drawing would never end: the curve was drawn once, then the run stopped
   4   the time given with --timeout was up: the drawing stopped where it was
-  64  bad usage
+  64  bad usage, or a scene file that cannot be read (its name and line are given)
   70  an unforeseen failure, such as memory running out (printed on stderr)
   73  a picture or points file, or standard output, could not be written
-The picture and the points are written as far as the drawing got, except on 64, 70 and 73.
+The picture and the points are written as far as the drawing got, except on 64, 70 and 73;
+an animation and a mesh only when complete.
 A file is replaced only when it has been written whole.
 )";
 }

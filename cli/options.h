@@ -2,7 +2,10 @@
 // panel's texts as defaults, the scene's options and the outputs.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scene/settings.h"
 
@@ -10,6 +13,18 @@ namespace axo::cli {
 
 struct RenderOptions {
   Settings Scene;  // fields (with whether y2 was given) and scene options
+  // The settings given on the command line, in order (flags as "true"): a scene file read
+  // with --scene lies beneath them.
+  std::vector<std::pair<std::string, std::string>> SettingsGiven;
+  bool SceneFileGiven = false;
+  std::string SceneFile;
+  bool SaveSceneGiven = false;
+  std::string SaveScene;
+  bool MeshGiven = false;
+  std::string Mesh;         // .obj, .stl or .ply
+  int TurntableFrames = 0;  // 0: no animation
+  int DelayMs = 80;
+  std::optional<double> PageWidthMm;
   bool OutputGiven = false;
   std::string Output;  // picture file
   bool PointsGiven = false;

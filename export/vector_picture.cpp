@@ -148,10 +148,17 @@ std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) 
   // Square caps make a run cover its end pixels whole, and a single pixel a square.
   out.append(
       "\"/>\n<g fill=\"none\" stroke-width=\"1\" stroke-linejoin=\"round\" stroke-linecap=\"square\">\n");
+  // Neighbouring polylines of one colour share a group that gives it.
+  const Rgb* groupColor = nullptr;
   for (const VectorPolyline& line : picture.Lines) {
-    out.append("<polyline stroke=\"");
-    PutHexColor(out, line.Color);
-    out.append("\" points=\"");
+    if (groupColor == nullptr || !(*groupColor == line.Color)) {
+      if (groupColor != nullptr) out.append("</g>\n");
+      out.append("<g stroke=\"");
+      PutHexColor(out, line.Color);
+      out.append("\">\n");
+      groupColor = &line.Color;
+    }
+    out.append("<polyline points=\"");
     for (size_t k = 0; k < line.Points.size(); ++k) {
       if (k > 0) out.push_back(' ');
       PutCentre(out, line.Points[k].X);
@@ -167,6 +174,7 @@ std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) 
     out.append("\"/>\n");
     file.MaybeFlush();
   }
+  if (groupColor != nullptr) out.append("</g>\n");
   out.append("</g>\n</svg>\n");
   return file.Finish();
 }

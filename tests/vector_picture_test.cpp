@@ -155,9 +155,15 @@ TEST_F(VectorFileTest, SvgPolylinesRunThroughTheDrawnPixelCentres) {
     std::string color;
   };
   std::vector<Segment> segments;
-  const std::regex polyline("<polyline stroke=\"(#[0-9a-f]{6})\" points=\"([^\"]*)\"/>");
+  // Groups give the colour of the polylines in them.
+  const std::regex element("<g stroke=\"(#[0-9a-f]{6})\">|<polyline points=\"([^\"]*)\"/>");
   int polylines = 0;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polyline); it != std::sregex_iterator(); ++it) {
+  std::string color;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
+    if ((*it)[1].matched) {
+      color = (*it)[1];
+      continue;
+    }
     ++polylines;
     std::vector<std::pair<double, double>> points;
     std::istringstream in((*it)[2].str());
@@ -168,7 +174,7 @@ TEST_F(VectorFileTest, SvgPolylinesRunThroughTheDrawnPixelCentres) {
     ASSERT_GE(points.size(), 2u);
     for (size_t k = 0; k + 1 < points.size(); ++k) {
       segments.push_back(
-          {points[k].first, points[k].second, points[k + 1].first, points[k + 1].second, (*it)[1]});
+          {points[k].first, points[k].second, points[k + 1].first, points[k + 1].second, color});
     }
   }
   EXPECT_EQ(polylines, 3);

@@ -1,0 +1,33 @@
+#include "cli/scene_io.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "export/scene_file.h"
+
+namespace axo::cli {
+
+std::string LoadScene(const std::string& path, Settings& settings) {
+  const SceneRead read = ReadSceneFile(path);
+  if (!read.Error.empty()) return read.Error;
+  const auto names = SettingNames();
+  for (const SceneLine& line : read.Lines) {
+    const std::string at = path + ":" + std::to_string(line.Line) + ": ";
+    bool known = false;
+    for (const std::string_view name : names) known = known || name == line.Name;
+    if (!known) return at + "unknown name '" + line.Name + "'";
+    if (std::string error = SetSetting(settings, line.Name, line.Value); !error.empty()) return at + error;
+  }
+  return {};
+}
+
+std::string SaveScene(const Settings& settings, const std::string& path) {
+  std::vector<std::pair<std::string, std::optional<std::string>>> lines;
+  for (const std::string_view name : SettingNames()) {
+    lines.emplace_back(std::string(name), FormatSetting(settings, name));
+  }
+  return WriteSceneFile(lines, path);
+}
+
+}  // namespace axo::cli

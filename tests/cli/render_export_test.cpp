@@ -1,0 +1,684 @@
+// The renderer's vector pictures, animations, meshes and scene files, each read back by a
+// reader of the test's own (or giflib's decoder, or pdftoppm where installed) and compared
+// with the raster pictures that the same options draw.
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A picture read from the renderer's binary PPM.
+struct Raster {
+  int W = 0, H = 0;
+  std::vector<uint8_t> Rgb;
+  std::array<int, 3> At(int x, int y) const {
+    const size_t k = 3 * (static_cast<size_t>(y) * W + x);
+    return {Rgb[k], Rgb[k + 1], Rgb[k + 2]};
+  }
+};
+
+Raster ReadPpm(const fs::path& path) {
+  const std::string bytes = ReadText(path);
+  std::istringstream in(bytes);
+  std::string magic;
+  int maxValue = 0;
+  Raster r;
+  in >> magic >> r.W >> r.H >> maxValue;
+  in.get();
+  const size_t start = static_cast<size_t>(in.tellg());
+  if (magic != "P6" || maxValue != 255 || bytes.size() != start + 3 * static_cast<size_t>(r.W) * r.H)
+    return {};
+  r.Rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+  return r;
+}
+
+class RenderExportTest : public testing::Test {
+ protected:
+  RenderExportTest() {
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    base_ = fs::temp_directory_path() / ("axosurf_export_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(base_);
+    fs::create_directories(base_ / "work");
+    work_ = base_ / "work";
+  }
+  ~RenderExportTest() override { fs::remove_all(base_); }
+
+  Result Run(const std::vector<std::string>& args) const {
+    std::vector<std::string> all{AXOSURF_RENDER};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const fs::path out = base_ / "stdout", err = base_ / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0];
+      return {-1, "", ""};
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, ReadText(out), ReadText(err)};
+  }
+
+  // Runs and expects status 0 with nothing on stderr.
+  Result RunOk(const std::vector<std::string>& args) const {
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return r;
+  }
+
+  static std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  std::vector<std::string> WorkFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path base_, work_;
+};
+
+// ---------------------------------------------------------------- vector pictures
+
+struct Polyline {
+  std::string Color;  // "rrggbb"
+  std::vector<std::array<double, 2>> Points;
+};
+
+// The polylines of an SVG file as the renderer writes them: groups give the colour of the
+// polylines in them.
+std::vector<Polyline> SvgPolylines(const std::string& svg) {
+  std::vector<Polyline> lines;
+  const std::regex element("<g stroke=\"#([0-9a-f]{6})\">|<polyline points=\"([^\"]*)\"/>");
+  std::string color;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
+    if ((*it)[1].matched) {
+      color = (*it)[1];
+      continue;
+    }
+    Polyline line{color, {}};
+    std::istringstream in((*it)[2].str());
+    for (std::string pair; in >> pair;) {
+      const size_t comma = pair.find(',');
+      line.Points.push_back({std::stod(pair.substr(0, comma)), std::stod(pair.substr(comma + 1))});
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Hex(const std::array<int, 3>& c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x%02x%02x", c[0], c[1], c[2]);
+  return text;
+}
+
+// The lines and the raster agree: every point along a segment is at most a pixel from a drawn
+// pixel, every drawn pixel at most a pixel from a segment, and the end of every line is drawn
+// in its colour (or has a neighbour of that colour, where a later line crosses it).
+void ExpectSameDrawing(const std::vector<Polyline>& lines, const Raster& raster,
+                       const std::array<int, 3>& background) {
+  std::vector<uint8_t> nearLine(static_cast<size_t>(raster.W) * raster.H, 0);
+  const auto drawn = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < raster.W && y < raster.H && raster.At(x, y) != background;
+  };
+  const auto drawnNear = [&](int x, int y) {
+    for (int v = y - 1; v <= y + 1; ++v) {
+      for (int u = x - 1; u <= x + 1; ++u) {
+        if (drawn(u, v)) return true;
+      }
+    }
+    return false;
+  };
+  int failures = 0;
+  for (const Polyline& line : lines) {
+    for (const auto& [x, y] : line.Points) {
+      ASSERT_EQ(x - std::floor(x), 0.5);
+      ASSERT_EQ(y - std::floor(y), 0.5);
+    }
+    for (size_t k = 0; k + 1 < line.Points.size(); ++k) {
+      const auto a = line.Points[k], b = line.Points[k + 1];
+      const int steps = static_cast<int>(std::ceil(std::hypot(b[0] - a[0], b[1] - a[1]) * 4)) + 1;
+      for (int t = 0; t <= steps; ++t) {
+        const double x = a[0] + (b[0] - a[0]) * t / steps, y = a[1] + (b[1] - a[1]) * t / steps;
+        const int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y));
+        if (!drawnNear(px, py) && ++failures < 10) ADD_FAILURE() << "nothing drawn near " << x << "," << y;
+        for (int v = std::max(0, py - 1); v <= std::min(raster.H - 1, py + 1); ++v) {
+          for (int u = std::max(0, px - 1); u <= std::min(raster.W - 1, px + 1); ++u)
+            nearLine[v * raster.W + u] = 1;
+        }
+      }
+    }
+    const int ex = static_cast<int>(line.Points.back()[0]), ey = static_cast<int>(line.Points.back()[1]);
+    bool found = false;
+    for (int v = ey - 1; v <= ey + 1; ++v) {
+      for (int u = ex - 1; u <= ex + 1; ++u)
+        found = found || (drawn(u, v) && Hex(raster.At(u, v)) == line.Color);
+    }
+    if (!found && ++failures < 10) ADD_FAILURE() << "end " << ex << "," << ey << " is not " << line.Color;
+  }
+  for (int y = 0; y < raster.H; ++y) {
+    for (int x = 0; x < raster.W; ++x) {
+      if (drawn(x, y) && !nearLine[y * raster.W + x] && ++failures < 10) {
+        ADD_FAILURE() << "drawn pixel " << x << "," << y << " is on no line";
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+struct VectorCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::array<int, 3> background;
+  std::vector<std::string> colors;  // of the polylines, in order of first use
+};
+std::ostream& operator<<(std::ostream& os, const VectorCase& c) {
+  return os << c.name;
+}
+
+class VectorPictureTest : public RenderExportTest, public testing::WithParamInterface<VectorCase> {};
+
+TEST_P(VectorPictureTest, SvgAndPdfHoldTheLinesOfTheRaster) {
+  const VectorCase& c = GetParam();
+  RunOk(With(c.args, {"-o", "a.ppm"}));
+  RunOk(With(c.args, {"-o", "a.svg"}));
+  RunOk(With(c.args, {"-o", "a.pdf"}));
+  const Raster raster = ReadPpm(work_ / "a.ppm");
+  ASSERT_GT(raster.W, 0);
+  const std::string svg = ReadText(work_ / "a.svg");
+  EXPECT_NE(svg.find("viewBox=\"0 0 " + std::to_string(raster.W) + " " + std::to_string(raster.H) + "\""),
+            std::string::npos);
+  EXPECT_NE(svg.find("<rect width=\"" + std::to_string(raster.W) + "\" height=\"" + std::to_string(raster.H) +
+                     "\" fill=\"#" + Hex(c.background) + "\"/>"),
+            std::string::npos);
+  const std::vector<Polyline> lines = SvgPolylines(svg);
+  ASSERT_FALSE(lines.empty());
+  std::vector<std::string> colors;
+  for (const Polyline& line : lines) {
+    if (std::find(colors.begin(), colors.end(), line.Color) == colors.end()) colors.push_back(line.Color);
+  }
+  EXPECT_EQ(colors, c.colors);
+  ExpectSameDrawing(lines, raster, c.background);
+
+  // The PDF strokes the same polylines (single pixels are filled squares there).
+  const std::string pdf = ReadText(work_ / "a.pdf");
+  const size_t begin = pdf.find("stream\n") + 7, end = pdf.find("endstream");
+  ASSERT_LT(begin, end);
+  std::istringstream content(pdf.substr(begin, end - begin));
+  std::vector<std::vector<std::array<double, 2>>> strokes;
+  std::vector<std::string> words;
+  for (std::string word; content >> word;) {
+    if (word == "m") strokes.emplace_back();
+    if (word == "m" || word == "l") {
+      strokes.back().push_back({std::stod(words[words.size() - 2]), std::stod(words.back())});
+    }
+    words.push_back(word);
+  }
+  std::vector<std::vector<std::array<double, 2>>> svgStrokes;
+  for (const Polyline& line : lines) {
+    const bool singlePixel = line.Points.size() == 2 && line.Points[0] == line.Points[1];
+    if (!singlePixel) svgStrokes.push_back(line.Points);
+  }
+  EXPECT_EQ(strokes, svgStrokes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, VectorPictureTest,
+    testing::Values(VectorCase{"Default", {}, {255, 255, 255}, {"ff0000"}},
+                    VectorCase{"Hidden", {"--hidden"}, {255, 255, 255}, {"ff0000"}},
+                    VectorCase{"HiddenColor",
+                               {"--hidden", "--hidden-color", "3366cc"},
+                               {255, 255, 255},
+                               {"3366cc", "ff0000"}},
+                    VectorCase{"SizeFitColours",
+                               {"--size", "320x240", "--fit", "--both-ends", "--curves", "20,30", "--color",
+                                "ffff00", "--background", "000000", "--hidden"},
+                               {0, 0, 0},
+                               {"ffff00"}}),
+    [](const testing::TestParamInfo<VectorCase>& info) { return std::string(info.param.name); });
+
+// The default torus is a small file, the same bytes every time.
+TEST_F(RenderExportTest, SvgIsSmallAndTheSameEveryTime) {
+  RunOk({"-o", "a.svg"});
+  RunOk({"-o", "b.svg"});
+  const std::string a = ReadText(work_ / "a.svg");
+  EXPECT_EQ(ReadText(work_ / "b.svg"), a);
+  EXPECT_LT(a.size(), 100u * 1024);
+}
+
+// pdftoppm, where installed, draws the page like the raster (up to anti-aliasing); the page
+// width option scales the page and keeps its proportions.
+TEST_F(RenderExportTest, PdfPageRendersAndScales) {
+  RunOk({"--hidden", "-o", "a.pdf"});
+  RunOk({"--hidden", "-o", "a.ppm"});
+  RunOk({"--hidden", "--page-width", "100", "-o", "w.pdf"});
+  const std::string pdf = ReadText(work_ / "a.pdf");
+  EXPECT_NE(pdf.find("/MediaBox [0 0 750 450]"), std::string::npos);
+  EXPECT_NE(ReadText(work_ / "w.pdf").find("/MediaBox [0 0 283.4646 170.0787]"), std::string::npos);
+  // Every object where the table says it is, and the table where startxref says.
+  const size_t xref = std::stoul(pdf.substr(pdf.rfind("startxref\n") + 10));
+  ASSERT_EQ(pdf.compare(xref, 9, "xref\n0 5\n"), 0);
+  for (int k = 1; k <= 4; ++k) {
+    const size_t offset = std::stoul(pdf.substr(xref + 9 + 20 * k, 10));
+    EXPECT_EQ(pdf.compare(offset, 8, std::to_string(k) + " 0 obj\n"), 0) << k;
+  }
+  if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
+  const std::string command = "cd '" + work_.string() + "' && pdftoppm -r 72 -singlefile a.pdf r";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const Raster raster = ReadPpm(work_ / "a.ppm"), page = ReadPpm(work_ / "r.ppm");
+  ASSERT_EQ(page.W, raster.W);
+  ASSERT_EQ(page.H, raster.H);
+  const std::array<int, 3> white{255, 255, 255};
+  int missing = 0, stray = 0;
+  for (int y = 1; y + 1 < raster.H; ++y) {
+    for (int x = 1; x + 1 < raster.W; ++x) {
+      const int green = page.At(x, y)[1];  // red lines on white: green falls where there is ink
+      if (raster.At(x, y) != white && green > 200) ++missing;
+      bool near = false;
+      for (int v = y - 1; v <= y + 1; ++v) {
+        for (int u = x - 1; u <= x + 1; ++u) near = near || raster.At(u, v) != white;
+      }
+      if (green < 128 && !near) ++stray;
+    }
+  }
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(stray, 0);
+}
+
+// ---------------------------------------------------------------- turntable
+
+struct GifFrames {
+  int W = 0, H = 0;
+  std::vector<Raster> Frames;
+  std::vector<int> Delays;  // hundredths of a second
+  bool Loops = false;
+};
+
+GifFrames ReadGif(const fs::path& path) {
+  GifFrames result;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return result;
+  if (DGifSlurp(gif) == GIF_OK && gif->SColorMap != nullptr) {
+    result.W = gif->SWidth;
+    result.H = gif->SHeight;
+    for (int k = 0; k < gif->ImageCount; ++k) {
+      const SavedImage& image = gif->SavedImages[k];
+      Raster frame{result.W, result.H, {}};
+      for (int p = 0; p < result.W * result.H; ++p) {
+        const GifColorType& c = gif->SColorMap->Colors[image.RasterBits[p]];
+        frame.Rgb.insert(frame.Rgb.end(), {c.Red, c.Green, c.Blue});
+      }
+      result.Frames.push_back(frame);
+      GraphicsControlBlock control{};
+      DGifSavedExtensionToGCB(gif, k, &control);
+      result.Delays.push_back(control.DelayTime);
+      for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
+        const ExtensionBlock& block = image.ExtensionBlocks[e];
+        if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+            std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0) {
+          const ExtensionBlock& count = image.ExtensionBlocks[e + 1];
+          result.Loops =
+              count.ByteCount == 3 && count.Bytes[0] == 1 && count.Bytes[1] == 0 && count.Bytes[2] == 0;
+        }
+      }
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return result;
+}
+
+struct TurntableCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> alfas;  // of the frames: the field's value plus k * 360 / FRAMES
+};
+std::ostream& operator<<(std::ostream& os, const TurntableCase& c) {
+  return os << c.name;
+}
+
+class TurntableTest : public RenderExportTest, public testing::WithParamInterface<TurntableCase> {};
+
+// Frame k is the picture drawn with alfa turned by k * 360 / FRAMES; with --fit, in the one
+// window that the summary names.
+TEST_P(TurntableTest, FramesAreThePicturesOfTheirAngles) {
+  const TurntableCase& c = GetParam();
+  const std::string count = std::to_string(c.alfas.size());
+  const Result r = RunOk(With(c.args, {"--turntable", count, "--delay", "120", "-o", "t.gif", "--summary"}));
+  const GifFrames gif = ReadGif(work_ / "t.gif");
+  ASSERT_EQ(gif.Frames.size(), c.alfas.size());
+  EXPECT_TRUE(gif.Loops);
+  EXPECT_EQ(gif.Delays, std::vector<int>(c.alfas.size(), 12));
+  std::vector<std::string> base = c.args;
+  if (const std::vector<std::string> lines = Lines(r.out);
+      !lines.empty() && lines[0].starts_with("window=")) {
+    std::vector<std::string> edges;
+    std::istringstream in(lines[0].substr(7));
+    for (std::string edge; std::getline(in, edge, ',');) edges.push_back(edge);
+    ASSERT_EQ(edges.size(), 4u);
+    base.erase(std::remove(base.begin(), base.end(), "--fit"), base.end());
+    base = With(base, {"--x1", edges[0], "--x2", edges[1], "--y1", edges[2], "--y2", edges[3]});
+  }
+  for (size_t k = 0; k < c.alfas.size(); ++k) {
+    RunOk(With(base, {"--alfa", c.alfas[k], "-o", "f.ppm"}));
+    const Raster frame = ReadPpm(work_ / "f.ppm");
+    EXPECT_EQ(frame.W, gif.W);
+    EXPECT_TRUE(frame.Rgb == gif.Frames[k].Rgb) << "frame " << k;
+  }
+  // Drawn in parallel, written the same every time.
+  RunOk(With(c.args, {"--turntable", count, "--delay", "120", "-o", "u.gif"}));
+  EXPECT_EQ(ReadText(work_ / "u.gif"), ReadText(work_ / "t.gif"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, TurntableTest,
+    testing::Values(TurntableCase{"Plain", {}, {"30", "120", "210", "300"}},
+                    TurntableCase{
+                        "HiddenFromOtherAngle", {"--hidden", "--alfa", "10.5"}, {"10.5", "130.5", "250.5"}},
+                    TurntableCase{"FitSmall",
+                                  {"--fit", "--hidden", "--size", "200x150", "--both-ends", "--s1", "0"},
+                                  {"30", "102", "174", "246", "318"}}),
+    [](const testing::TestParamInfo<TurntableCase>& info) { return std::string(info.param.name); });
+
+// A message in the frames ends the run as for one picture, and nothing is written.
+TEST_F(RenderExportTest, TurntableWithAMessageWritesNothing) {
+  const Result r =
+      Run({"--x", "ln(3-r)", "--turntable", "6", "-o", "t.gif", "--points", "p.csv", "--mesh", "m.obj"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Nepřípustný argument logaritmu\n");
+  EXPECT_TRUE(WorkFiles().empty());
+}
+
+// ---------------------------------------------------------------- meshes
+
+using Vec = std::array<double, 3>;
+Vec Minus(const Vec& a, const Vec& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec Cross(const Vec& u, const Vec& v) {
+  return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+double Dot(const Vec& a, const Vec& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+float F32(const std::string& b, size_t at) {
+  float v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+uint32_t U32(const std::string& b, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, b.data() + at, 4);  // the files are little-endian, like this machine
+  return v;
+}
+
+// The OBJ's vertices are the first sweep's samples in the points file, row by row; the STL
+// and PLY hold the same grid as triangles whose normals agree with their corners' order.
+TEST_F(RenderExportTest, MeshesHoldTheFirstSweepsGrid) {
+  const std::vector<std::string> args{"--curves", "12,9", "--both-ends", "--s1", "0", "--points", "p.csv"};
+  RunOk(With(args, {"--mesh", "m.obj"}));
+  RunOk(With(args, {"--mesh", "m.stl"}));
+  RunOk(With(args, {"--mesh", "m.ply"}));
+  std::vector<Vec> samples;
+  for (const std::string& line : Lines(ReadText(work_ / "p.csv"))) {
+    if (!line.starts_with("1,")) continue;
+    std::vector<double> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(std::stod(field));
+    samples.push_back({fields[5], fields[6], fields[7]});
+  }
+  const int rows = 13, columns = 10;
+  ASSERT_EQ(samples.size(), static_cast<size_t>(rows * columns));
+
+  std::vector<Vec> vertices;
+  int faces = 0, normals = 0;
+  for (const std::string& line : Lines(ReadText(work_ / "m.obj"))) {
+    std::istringstream in(line);
+    std::string tag;
+    in >> tag;
+    if (tag == "v") {
+      Vec v;
+      in >> v[0] >> v[1] >> v[2];
+      vertices.push_back(v);
+    }
+    normals += tag == "vn";
+    faces += tag == "f";
+  }
+  ASSERT_EQ(vertices.size(), samples.size());
+  for (size_t k = 0; k < samples.size(); ++k) {
+    for (int d = 0; d < 3; ++d)
+      EXPECT_NEAR(vertices[k][d], samples[k][d], 1e-8 * (1 + std::fabs(samples[k][d])));
+  }
+  EXPECT_EQ(normals, rows * columns);
+  EXPECT_EQ(faces, (rows - 1) * (columns - 1));
+
+  const std::string stl = ReadText(work_ / "m.stl");
+  const uint32_t triangles = U32(stl, 80);
+  ASSERT_EQ(stl.size(), 84 + 50 * static_cast<size_t>(triangles));
+  EXPECT_EQ(triangles, 2u * (rows - 1) * (columns - 1));
+  for (uint32_t t = 0; t < triangles; ++t) {
+    const size_t at = 84 + 50 * t;
+    Vec corner[3];
+    for (int k = 0; k < 3; ++k) {
+      corner[k] = {F32(stl, at + 12 + 12 * k), F32(stl, at + 16 + 12 * k), F32(stl, at + 20 + 12 * k)};
+    }
+    const Vec n{F32(stl, at), F32(stl, at + 4), F32(stl, at + 8)};
+    EXPECT_GT(Dot(n, Cross(Minus(corner[1], corner[0]), Minus(corner[2], corner[0]))), 0) << t;
+  }
+
+  const std::string ply = ReadText(work_ / "m.ply");
+  EXPECT_NE(ply.find("element vertex 130\n"), std::string::npos);
+  EXPECT_NE(ply.find("element face " + std::to_string(triangles) + "\n"), std::string::npos);
+}
+
+struct NoMeshCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+};
+std::ostream& operator<<(std::ostream& os, const NoMeshCase& c) {
+  return os << c.name;
+}
+
+class NoMeshTest : public RenderExportTest, public testing::WithParamInterface<NoMeshCase> {};
+
+// A mesh is written only of a whole grid: no file after a message, a fault or a timeout,
+// whether the mesh is asked for alone or with a picture.
+TEST_P(NoMeshTest, NothingIsLeftBehind) {
+  const NoMeshCase& c = GetParam();
+  for (const char* name : {"m.obj", "m.stl", "m.ply"}) {
+    const Result alone = Run(With(c.args, {"--mesh", name}));
+    EXPECT_EQ(alone.status, c.status) << alone.err;
+    const Result withPicture = Run(With(c.args, {"--mesh", name, "-o", "a.png"}));
+    EXPECT_EQ(withPicture.status, c.status) << withPicture.err;
+    EXPECT_EQ(withPicture.err, alone.err);
+    fs::remove(work_ / "a.png");
+    EXPECT_TRUE(WorkFiles().empty()) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, NoMeshTest,
+                         testing::Values(NoMeshCase{"Message", {"--x", "ln(3-r)"}, 1},
+                                         NoMeshCase{"Fault", {"--z", "1/(r-r)"}, 2},
+                                         NoMeshCase{"Endless", {"--r1", "1e17", "--r2", "2e17"}, 3},
+                                         NoMeshCase{"TimeUp", {"--curves", "800", "--timeout", "0.001"}, 4}),
+                         [](const testing::TestParamInfo<NoMeshCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------- scenes
+
+struct SceneCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+std::ostream& operator<<(std::ostream& os, const SceneCase& c) {
+  return os << c.name;
+}
+
+class SceneRoundTripTest : public RenderExportTest, public testing::WithParamInterface<SceneCase> {};
+
+// --save-scene, then --scene alone draws the same picture, and the file names every setting.
+TEST_P(SceneRoundTripTest, SavedSceneDrawsTheSamePicture) {
+  RunOk(With(GetParam().args, {"--save-scene", "s.scene", "-o", "a.ppm"}));
+  RunOk({"--scene", "s.scene", "-o", "b.ppm"});
+  EXPECT_EQ(ReadText(work_ / "b.ppm"), ReadText(work_ / "a.ppm"));
+  const std::string scene = ReadText(work_ / "s.scene");
+  for (const char* name :
+       {"x",     "y",          "z",    "r1",   "r2",       "s1",     "s2",     "x1",
+        "x2",    "y1",         "y2",   "alfa", "beta",     "curves", "hidden", "hidden-color",
+        "color", "background", "size", "fit",  "both-ends"}) {
+    EXPECT_TRUE(scene.find("\n" + std::string(name) + " = ") != std::string::npos ||
+                scene.find("\n# " + std::string(name) + " is not set\n") != std::string::npos)
+        << name;
+  }
+  // Saving alone draws nothing, and saving the scene again gives the same file.
+  const Result alone = RunOk({"--scene", "s.scene", "--save-scene", "t.scene"});
+  EXPECT_EQ(alone.out, "");
+  EXPECT_EQ(ReadText(work_ / "t.scene"), scene);
+  EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"a.ppm", "b.ppm", "s.scene", "t.scene"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, SceneRoundTripTest,
+    testing::Values(SceneCase{"Defaults", {}},
+                    SceneCase{
+                        "FieldsAndY2",
+                        {"--x", "r*cos(s)", "--y", "r*sin(s)", "--z", "r", "--y2", "5", "--alfa", "45"}},
+                    SceneCase{"PictureOptions",
+                              {"--hidden", "--hidden-color", "c0c0c0", "--color", "0000ff", "--background",
+                               "fffff0", "--size", "300x200", "--curves", "30,12", "--fit", "--both-ends"}}),
+    [](const testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+// Options on the command line override the scene, wherever --scene stands.
+TEST_F(RenderExportTest, CommandLineOverridesTheScene) {
+  std::ofstream(work_ / "s.scene") << "alfa = 60\nbeta = 10\nhidden = true\ncurves = 20\n";
+  RunOk({"--alfa", "45", "--scene", "s.scene", "-o", "a.ppm"});
+  RunOk({"--alfa", "45", "--beta", "10", "--hidden", "--curves", "20", "-o", "b.ppm"});
+  EXPECT_EQ(ReadText(work_ / "a.ppm"), ReadText(work_ / "b.ppm"));
+}
+
+struct BadSceneCase {
+  const char* name;
+  std::string text;  // of s.scene; none: the file is missing
+  std::string err;   // the line on stderr after "axosurf-render: "
+};
+std::ostream& operator<<(std::ostream& os, const BadSceneCase& c) {
+  return os << c.name;
+}
+
+class BadSceneTest : public RenderExportTest, public testing::WithParamInterface<BadSceneCase> {};
+
+TEST_P(BadSceneTest, IsAUsageErrorNamingFileAndLine) {
+  const BadSceneCase& c = GetParam();
+  if (!c.text.empty()) std::ofstream(work_ / "s.scene") << c.text;
+  const Result r = Run({"--scene", "s.scene", "-o", "a.png", "--save-scene", "t.scene"});
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.err, "axosurf-render: " + c.err + "\n");
+  EXPECT_EQ(WorkFiles(), c.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{"s.scene"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadSceneTest,
+    testing::Values(
+        BadSceneCase{"Missing", "", "s.scene: cannot read: No such file or directory"},
+        BadSceneCase{"UnknownName", "# a scene\noutput = x.png\n", "s.scene:2: unknown name 'output'"},
+        BadSceneCase{"NoEquals", "x = r\nhidden\n", "s.scene:2: expected 'name = value'"},
+        BadSceneCase{"BadFlag", "hidden = yes\n", "s.scene:1: hidden: invalid value 'yes' (true or false)"},
+        BadSceneCase{"BadCurves", "\ncurves = 0\n",
+                     "s.scene:2: curves: invalid value '0' (N or N,M, each from 1 to 800)"}),
+    [](const testing::TestParamInfo<BadSceneCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- usage
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string err;  // a part of the line on stderr
+};
+std::ostream& operator<<(std::ostream& os, const UsageCase& c) {
+  return os << c.name;
+}
+
+class ExportUsageTest : public RenderExportTest, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ExportUsageTest, RefusesWithStatus64AndWritesNothing) {
+  const Result r = Run(GetParam().args);
+  EXPECT_EQ(r.status, 64);
+  EXPECT_NE(r.err.find(GetParam().err), std::string::npos) << r.err;
+  EXPECT_TRUE(WorkFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ExportUsageTest,
+    testing::Values(
+        UsageCase{"GifWithoutTurntable", {"-o", "a.gif"}, "needs --turntable"},
+        UsageCase{"TurntableWithoutGif", {"--turntable", "4", "-o", "a.png"}, "writes a .gif"},
+        UsageCase{"TooFewFrames", {"--turntable", "1", "-o", "a.gif"}, "from 2 to 360"},
+        UsageCase{"TooManyFrames", {"--turntable", "361", "-o", "a.gif"}, "from 2 to 360"},
+        UsageCase{"ShortDelay", {"--turntable", "4", "--delay", "5", "-o", "a.gif"}, "from 10 to 655350"},
+        UsageCase{"DelayWithoutTurntable", {"--delay", "50", "-o", "a.png"}, "--delay needs --turntable"},
+        UsageCase{"NarrowPage", {"--page-width", "5", "-o", "a.pdf"}, "from 10 to 5000"},
+        UsageCase{"PageWidthWithoutPdf", {"--page-width", "50", "-o", "a.svg"}, "--page-width needs"},
+        UsageCase{"MeshEnding", {"--mesh", "a.off"}, "does not end in .obj, .stl or .ply"},
+        UsageCase{"PictureEnding", {"-o", "a.jpg"}, "does not end in"},
+        UsageCase{
+            "HugeAnimation", {"--size", "8192x8192", "--turntable", "360", "-o", "a.gif"}, "more memory"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
