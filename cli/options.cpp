@@ -283,7 +283,8 @@ Exit status:
   4   the time given with --timeout was up: the drawing stopped where it was
   64  bad usage, or a scene file that cannot be read (its name and line are given)
   70  an unforeseen failure, such as memory running out (printed on stderr)
-  73  a picture or points file, or standard output, could not be written
+  73  an output file (picture, animation, mesh, points, scene) or standard output could
+      not be written
 The picture and the points are written as far as the drawing got, except on 64, 70 and 73;
 an animation and a mesh only when complete.
 A file is replaced only when it has been written whole.
