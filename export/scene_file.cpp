@@ -164,4 +164,10 @@ std::string WriteSceneFile(const std::vector<std::pair<std::string, std::optiona
   return file.Finish();
 }
 
+std::string WriteSceneFile(const std::vector<std::pair<std::string, std::string>>& settings,
+                           const std::string& path) {
+  std::vector<std::pair<std::string, std::optional<std::string>>> all(settings.begin(), settings.end());
+  return WriteSceneFile(all, path);
+}
+
 }  // namespace axo

@@ -36,5 +36,8 @@ std::string SceneValueProblem(const std::string& value);
 // value as the comment "# name is not set". Returns "" or an English error text naming the file.
 [[nodiscard]] std::string WriteSceneFile(
     const std::vector<std::pair<std::string, std::optional<std::string>>>& settings, const std::string& path);
+// The same with every setting given a value.
+[[nodiscard]] std::string WriteSceneFile(const std::vector<std::pair<std::string, std::string>>& settings,
+                                         const std::string& path);
 
 }  // namespace axo

@@ -96,7 +96,8 @@ TEST_F(SceneFileTest, WrittenSettingsReadBackInOrder) {
 TEST_F(SceneFileTest, AValueThatCannotBeStoredLeavesNoFile) {
   const std::string path = (dir_ / "a.scene").string();
   for (const char* value : {"sin(r)\nfit = true", " 4", "a\tb\x01"}) {
-    EXPECT_NE(WriteSceneFile({{"x", value}}, path).find("the value of 'x' cannot be stored"),
+    EXPECT_NE(WriteSceneFile(std::vector<std::pair<std::string, std::string>>{{"x", value}}, path)
+                  .find("the value of 'x' cannot be stored"),
               std::string::npos)
         << value;
   }
