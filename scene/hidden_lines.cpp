@@ -24,7 +24,7 @@ namespace {
 constexpr int64_t kSubpixel = 16;                   // fixed point: 1/16 pixel
 constexpr int64_t kDepthLevels = int64_t{1} << 24;  // the surface's depth range in these steps
 // Corners within this many fixed-point units beyond the picture are rasterised directly: the
-// edge functions times a depth stay below 2^62. A cell reaching further is clipped first.
+// edge functions times a depth stay within 64 bits. A cell reaching further is clipped first.
 constexpr int64_t kGuard = int64_t{1} << 16;
 constexpr int64_t kFixedLimit = int64_t{1} << 40;  // far beyond any picture, far within int64
 

@@ -223,6 +223,7 @@ SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const 
   if (options.Hidden && outcome.Sweep == SweepOutcome::Completed && scene.TakeGrid(grid)) {
     DrawHiddenLines(draw, grid, options.Color, options.HiddenColor, lines);
     outcome.HiddenDrawn = true;
+    host.RepaintImage();  // the curves' repaints showed the background: now the picture
   }
   return outcome;
 }

@@ -29,8 +29,8 @@ struct SceneOutcome {
 //   as Start does: the same samples, curves, messages, repaints and endless-drawing questions
 //   whatever the options;
 // - with options.Hidden: the lines are put into the raster only when the run completed,
-//   with hidden lines removed (or drawn first in HiddenColor); otherwise the raster keeps the
-//   background.
+//   with hidden lines removed (or drawn first in HiddenColor), and the host is asked once more
+//   to repaint; otherwise the raster keeps the background.
 // lines, when given, receives every piece of line that goes into the raster, in order.
 // Floating-point faults leave as axo::FpFault, as from Plocha.
 SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
