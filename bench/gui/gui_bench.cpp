@@ -95,8 +95,13 @@ BENCHMARK(BM_DefaultDrawingSplit)->Unit(benchmark::kMillisecond);
 
 // A drag in the picture, one frame per iteration: from the mouse event to the new picture on the
 // screen (the frame is drawn once control is back in the event loop, as in the program).
+// Arguments: hidden lines (0 or 1) and the curves across each parameter.
 void BM_DragFrame(benchmark::State& state) {
   TControl_Panel& panel = Panel();
+  axo::SceneOptions options = panel.Choices->Options();
+  options.Hidden = state.range(0) != 0;
+  options.CurvesR = options.CurvesS = static_cast<int>(state.range(1));
+  panel.Choices->SetOptions(options, false);
   QWidget* image = panel.Draw3D->Image;
   const auto send = [image](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, image->mapToGlobal(at),
@@ -111,8 +116,15 @@ void BM_DragFrame(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
   send(QEvent::MouseButtonRelease, QPoint(300, 200), Qt::NoButton);
+  panel.Choices->SetOptions(axo::SceneOptions{}, false);
 }
-BENCHMARK(BM_DragFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DragFrame)
+    ->ArgNames({"hidden", "curves"})
+    ->Args({0, 50})
+    ->Args({1, 50})
+    ->Args({1, 200})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 // One repaint of the whole picture.
 void BM_RepaintPicture(benchmark::State& state) {
