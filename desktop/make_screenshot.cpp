@@ -1,11 +1,17 @@
 // Makes docs/screenshot.png: the program after Start with the default fields, both windows at
-// their start-up places on a plain desktop, each under a simple title bar. Runs offscreen.
+// their start-up places on a plain desktop, each under a simple title bar. With --tour, makes
+// the README's steps of turning and zooming instead: the view window after Start, after a drag,
+// after a wheel notch and with hidden lines, each under its title bar. Runs offscreen.
 //   cmake --build build --target axosurf_screenshot && build/desktop/axosurf_screenshot docs/screenshot.png
+//   build/desktop/axosurf_screenshot --tour docs
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "desktop/control_panel.h"
 #include "platform/application.h"
@@ -32,17 +38,64 @@ int DrawFramed(QPainter& painter, QWidget& window, QPoint outer) {
   return frame.bottom();
 }
 
+// The view window alone under its title bar.
+bool SaveFramed(QWidget& window, const QString& path) {
+  QImage picture(window.width() + 2 * kBorder, window.height() + kTitleHeight + kBorder,
+                 QImage::Format_RGB32);
+  QPainter painter(&picture);
+  DrawFramed(painter, window, QPoint(0, 0));
+  painter.end();
+  return picture.save(path);
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+  QCoreApplication::processEvents();
+}
+
+// Start, a drag to the right and down, a wheel notch in, then hidden lines from the menu.
+int Tour(axo::desktop::TControl_Panel& panel, const QString& folder) {
+  axo::desktop::ViewWindow& view = *panel.Draw3D;
+  QWidget* image = view.Image;
+  const auto save = [&](const char* name) {
+    if (SaveFramed(view, folder + QLatin1Char('/') + QLatin1String(name))) return true;
+    std::fprintf(stderr, "cannot write %s/%s\n", qPrintable(folder), name);
+    return false;
+  };
+  panel.Start_Button->click();
+  QCoreApplication::processEvents();
+  if (!save("tour-1-start.png")) return 1;
+  SendMouse(image, QEvent::MouseButtonPress, QPoint(300, 200));
+  for (int step = 1; step <= 10; ++step)
+    SendMouse(image, QEvent::MouseMove, QPoint(300 + 6 * step, 200 + 3 * step));
+  SendMouse(image, QEvent::MouseButtonRelease, QPoint(360, 230));
+  if (!save("tour-2-dragged.png")) return 1;
+  QWheelEvent wheel(QPointF(375, 225), image->mapToGlobal(QPointF(375, 225)), QPoint(), QPoint(0, 240),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(image, &wheel);
+  QCoreApplication::processEvents();
+  if (!save("tour-3-zoomed.png")) return 1;
+  panel.Choices->HiddenLines()->trigger();
+  if (!save("tour-4-hidden.png")) return 1;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: axosurf_screenshot OUTPUT.png\n");
+  const bool tour = argc == 3 && std::string_view(argv[1]) == "--tour";
+  if (argc != 2 && !tour) {
+    std::fprintf(stderr, "usage: axosurf_screenshot OUTPUT.png | --tour FOLDER\n");
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
   axo::platform::InitializeApplication();
   const auto panel = axo::platform::CreateForm<axo::desktop::TControl_Panel>(true);
+  if (tour) return Tour(*panel, QString::fromLocal8Bit(argv[2]));
   panel->Start_Button->click();
   QCoreApplication::processEvents();
 
