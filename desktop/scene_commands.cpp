@@ -53,7 +53,7 @@ std::string ShellWord(std::string_view text) {
   return word + "'";
 }
 
-std::vector<std::pair<std::string, std::string>> SceneSettings(const Settings& settings) {
+std::vector<std::pair<std::string, std::string>> ChangedSettings(const Settings& settings) {
   std::vector<std::pair<std::string, std::string>> stated;
   for (const std::string_view name : SettingNames()) {
     const bool always = name == "y2" && settings.Y2Given;
@@ -67,7 +67,7 @@ std::vector<std::pair<std::string, std::string>> SceneSettings(const Settings& s
 
 std::string RenderCommand(const Settings& settings, const std::string& output) {
   std::string command = "axosurf-render";
-  for (const auto& [name, value] : SceneSettings(settings)) {
+  for (const auto& [name, value] : ChangedSettings(settings)) {
     if (IsFlagSetting(name)) {
       if (value == "true") command += " --" + name;
     } else {
@@ -170,7 +170,12 @@ void SceneCommands::Apply(const Settings& settings) {
 }
 
 QString SceneCommands::SaveScene(const QString& path) const {
-  return QString::fromStdString(WriteSceneFile(SceneSettings(Current()), path.toStdString()));
+  // As the renderer saves a scene: every setting in the table's order, an unset one as a comment.
+  const Settings settings = Current();
+  std::vector<std::pair<std::string, std::optional<std::string>>> lines;
+  for (const std::string_view name : SettingNames())
+    lines.emplace_back(std::string(name), FormatSetting(settings, name));
+  return QString::fromStdString(WriteSceneFile(lines, path.toStdString()));
 }
 
 void SceneCommands::AskOpenScene() {

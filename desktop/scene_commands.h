@@ -24,8 +24,8 @@ std::string ShellWord(std::string_view text);
 // renderer's default, y2 always, flags without a value.
 std::string RenderCommand(const Settings& settings, const std::string& output = "picture.png");
 
-// The settings that a scene file states: those that differ from the default, y2 when given.
-std::vector<std::pair<std::string, std::string>> SceneSettings(const Settings& settings);
+// The settings a command states: those that differ from the default, y2 when given.
+std::vector<std::pair<std::string, std::string>> ChangedSettings(const Settings& settings);
 
 // A scene of the gallery: its name for the menu and its file.
 struct Example {
