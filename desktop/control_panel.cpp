@@ -138,10 +138,7 @@ FieldTexts TControl_Panel::Fields() const {
 void TControl_Panel::Plocha() {
   if (runningDrawings_ >= kMaxNestedDrawings) return;
   WindowSweepHost host(*Draw3D, watchdog_);
-  const bool exact = Choices->Options().IsDefault();
   DrawPicture(host);
-  // Hidden lines go into the raster after the last curve was shown.
-  if (!exact) Draw3D->Image->Repaint();
 }
 
 SweepOutcome TControl_Panel::DrawPicture(SweepHost& host, bool fit) {
