@@ -366,7 +366,8 @@ int RenderTurntable(const RenderOptions& options) {
   } else {
     std::vector<const TDraw3D*> pictures;
     for (const auto& draw : draws) pictures.push_back(draw.get());
-    if (std::string error = WriteGifFile(pictures, options.DelayMs, options.Output); !error.empty()) {
+    if (std::string error = WriteGifFile(pictures, options.DelayMs, options.Output, static_cast<int>(cores));
+        !error.empty()) {
       writeErrors.push_back("axosurf-render: " + error);
     }
     if (std::string error = points.Finish(); !error.empty()) writeErrors.push_back(std::move(error));
