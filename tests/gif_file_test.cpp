@@ -3,8 +3,10 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +88,13 @@ TEST_F(GifFileTest, DecodesToTheFramesInOrder) {
   }
   EXPECT_TRUE(loops);
   DGifCloseFile(gif, &error);
+
+  // Encoded on several threads: the same bytes.
+  const fs::path parallel = dir_ / "p.gif";
+  ASSERT_EQ(WriteGifFile(Pointers(frames), 80, parallel.string(), 3), "");
+  std::ifstream a(path, std::ios::binary), b(parallel, std::ios::binary);
+  EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
+                         std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()));
 }
 
 TEST_F(GifFileTest, TooManyColoursLeaveNoFile) {
