@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <cmath>
+#include <functional>
 
 #include "desktop/control_panel.h"
 #include "desktop/number_text.h"
@@ -118,8 +119,8 @@ bool PictureNavigation::eventFilter(QObject* watched, QEvent* event) {
 
 void PictureNavigation::BeginDrag(QPoint at) {
   // Read first: a field that cannot be read ends the gesture before it begins.
-  Start start{Value(panel_.EditAlfa), Value(panel_.EditBeta), panel_.EditAlfa->text(),
-              panel_.EditBeta->text()};
+  const DragStart start{Value(panel_.EditAlfa), Value(panel_.EditBeta), panel_.EditAlfa->text(),
+                        panel_.EditBeta->text()};
   start_ = start;
   pressedAt_ = at;
   dragging_ = true;

@@ -37,7 +37,7 @@ class PictureNavigation : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Start {
+  struct DragStart {
     double Alfa = 0, Beta = 0;
     QString AlfaText, BetaText;
   };
@@ -54,7 +54,7 @@ class PictureNavigation : public QObject {
   bool dragging_ = false;
   bool moved_ = false;  // the drag changed the fields since its last frame
   QPoint pressedAt_;
-  Start start_;
+  DragStart start_;
   bool framePending_ = false;
   bool inFrame_ = false;
   // The view of the program's start, for Home.
