@@ -35,14 +35,19 @@ struct CacheEntry {
 
 // Direct-mapped by a hash of the argument. A drawing's curves run through the same few dozen
 // values of r and s in both sweeps, so with room for a thousand arguments nearly every call
-// after the first curves is a hit. Every entry starts as the exact values at +0.
-constexpr int kCacheBits = 10;
-constexpr CacheEntry kZeroEntry{{0, 0}, true, true, 0.0L, 1.0L};
-thread_local auto cache = [] {
-  std::array<CacheEntry, size_t{1} << kCacheBits> entries;
-  entries.fill(kZeroEntry);
-  return entries;
-}();
+// after the first curves is a hit. All-zero entries (the argument +0, nothing computed yet)
+// need no initialisation: each thread's table starts zeroed, with no copy and no guard.
+thread_local constinit std::array<CacheEntry, kSinCosCacheSlots> cache{};
+
+}  // namespace
+
+size_t SinCosCacheSlot(long double x) {
+  const ExtendedBits key = BitsOf(x);
+  const uint64_t hash = (key.Mantissa ^ (uint64_t{key.SignExponent} << 48)) * UINT64_C(0x9E3779B97F4A7C15);
+  return static_cast<size_t>(hash >> (64 - kSinCosCacheBits));
+}
+
+namespace {
 
 // The cached value of one of the two functions, computed on first demand. Arguments of
 // magnitude 2^63 or more give 0.
@@ -50,8 +55,7 @@ template <bool CacheEntry::*Has, long double CacheEntry::*Value, typename F>
 long double Cached(long double x, F compute) {
   if (std::fabs(x) >= kTrigLimit) return 0.0L;
   const ExtendedBits key = BitsOf(x);
-  const uint64_t hash = (key.Mantissa ^ (uint64_t{key.SignExponent} << 48)) * UINT64_C(0x9E3779B97F4A7C15);
-  CacheEntry& entry = cache[hash >> (64 - kCacheBits)];
+  CacheEntry& entry = cache[SinCosCacheSlot(x)];
   if (!(entry.Key == key)) {
     entry.Key = key;
     entry.HasSin = entry.HasCos = false;

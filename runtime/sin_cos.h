@@ -1,6 +1,8 @@
 // Sine and cosine in extended precision; an argument of magnitude 2^63 or more gives 0.
 #pragma once
 
+#include <cstddef>
+
 namespace axo {
 
 inline constexpr long double kTrigLimit = 9223372036854775808.0L;  // 2^63
@@ -10,5 +12,11 @@ inline constexpr long double kTrigLimit = 9223372036854775808.0L;  // 2^63
 // are kept in a small cache per thread.
 long double SinExt(long double x);
 long double CosExt(long double x);
+
+// The cache's size, and the slot that an argument takes in it (arguments that share a slot
+// displace each other).
+inline constexpr int kSinCosCacheBits = 10;
+inline constexpr size_t kSinCosCacheSlots = size_t{1} << kSinCosCacheBits;
+size_t SinCosCacheSlot(long double x);
 
 }  // namespace axo

@@ -138,6 +138,31 @@ TEST(SinCos, CachedValuesAreThoseOfTheLibrary) {
   }
 }
 
+// Arguments that share a cache slot, asked for in turns: each displaces the other, and a
+// value must never be taken from the entry of another argument.
+TEST(SinCos, ArgumentsSharingASlotDisplaceEachOther) {
+  // +0 first: a fresh table's entries hold its key with nothing computed yet.
+  std::vector<long double> sharing{0.0L};
+  // Among more arguments than slots some share the slot of +0.
+  for (int k = 1; sharing.size() < 6 && k < 100 * static_cast<int>(kSinCosCacheSlots); ++k) {
+    for (const long double x : {k * 0.001L, -k * 0.001L}) {
+      if (SinCosCacheSlot(x) == SinCosCacheSlot(0.0L) && sharing.size() < 6) sharing.push_back(x);
+    }
+  }
+  ASSERT_EQ(sharing.size(), 6u);
+  for (int pass = 0; pass < 3; ++pass) {
+    for (size_t k = 0; k < sharing.size(); ++k) {
+      const long double x = sharing[(k + pass) % sharing.size()];
+      SCOPED_TRACE(testing::Message() << "argument " << static_cast<double>(x));
+      if (pass != 1) {
+        EXPECT_EQ(SinExt(x), std::sin(x));
+      }
+      EXPECT_EQ(CosExt(x), std::cos(x));
+      EXPECT_EQ(std::signbit(SinExt(x)), std::signbit(std::sin(x)));
+    }
+  }
+}
+
 TEST(SinCos, ZeroFromTwoToTheSixtyThree) {
   EXPECT_EQ(SinExt(1e19L), 0);
   EXPECT_EQ(CosExt(-1e19L), 0);
