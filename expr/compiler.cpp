@@ -92,7 +92,7 @@ bool Shunt(Builder& b, unsigned char kind) {
       return b.PopWhile([](unsigned char top) { return IsBinary(top) || IsFunction(top); }) && b.Push(kind);
     default:
       if (IsFunction(kind)) return b.PopWhile(IsFunction) && b.Push(kind);
-      return true;  // a blank, or a byte coded text never holds: nothing to do
+      return true;  // a byte that no coded text holds: skipped
   }
 }
 
@@ -147,7 +147,7 @@ void CompilePostfix(std::string_view text, std::string& message, TPostfixProgram
       message = kMsgBadNumber;
       return;
     } else if (kind == 'P') {
-      ok = b.Append(kNumber, std::bit_cast<double>(UINT64_C(0x400921FB54442D18)));
+      ok = b.Append(kNumber, kPi);
     } else if (kVariableLetters.find(static_cast<char>(kind)) != std::string_view::npos) {
       ok = b.Append(kind, 0.0);
     } else {

@@ -16,7 +16,6 @@ namespace {
 constexpr long double kTiny = 1e-15L;
 constexpr long double kHalfPiExt = 1.570796326794896619231321691639751442L;
 constexpr uint64_t kHalfPiBits = UINT64_C(0x3FF921FB54442D18);
-constexpr uint64_t kPiBits = UINT64_C(0x400921FB54442D18);
 // 170! is the last factorial below the double range.
 constexpr int32_t kLastFiniteFactorial = 170;
 
@@ -96,7 +95,7 @@ int32_t Factorial(int32_t n) {
 namespace {
 
 // The binary operators; a failed check sets message and yields 0.
-inline double Binary(unsigned char kind, long double a, double b, std::string& message) {
+inline double ApplyOperator(unsigned char kind, long double a, double b, std::string& message) {
   switch (kind) {
     case '+':
       return StoreDouble(a + b);
@@ -116,7 +115,7 @@ inline double Binary(unsigned char kind, long double a, double b, std::string& m
 }
 
 // The unary minus and the functions; a failed check sets message and yields 0.
-inline double Function(unsigned char kind, double x, std::string& message) {
+inline double ApplyFunction(unsigned char kind, double x, std::string& message) {
   const long double xe = x;
   const auto fail = [&](std::string_view text) {
     message = text;
@@ -155,7 +154,7 @@ inline double Function(unsigned char kind, double x, std::string& message) {
       return fail(kMsgBadArcsin);
     case kCodeArccos:
       if (std::fabs(xe) < 1) return StoreDouble(kHalfPiExt - ArcsinExt(x));
-      if (x == -1) return std::bit_cast<double>(kPiBits);
+      if (x == -1) return kPi;
       if (x == 1) return 0.0;
       return fail(kMsgBadArccos);
     default: {  // kCodeFa: a negative argument is refused before it is rounded
@@ -233,7 +232,7 @@ double EvaluatePostfix(const TPostfixProgram& program, std::string& message, con
         if (top < 2) [[unlikely]]
           return tooFewOperands();
         --top;
-        stack[top - 1] = Binary(kind, stack[top - 1], stack[top], message);
+        stack[top - 1] = ApplyOperator(kind, stack[top - 1], stack[top], message);
         if (!message.empty()) [[unlikely]]
           return 0.0;
         break;
@@ -241,7 +240,7 @@ double EvaluatePostfix(const TPostfixProgram& program, std::string& message, con
         if (kind < kCodeNegate || kind > kCodeFa) break;  // no compiled program holds another kind
         if (top < 1) [[unlikely]]
           return tooFewOperands();
-        stack[top - 1] = Function(kind, stack[top - 1], message);
+        stack[top - 1] = ApplyFunction(kind, stack[top - 1], message);
         if (!message.empty()) [[unlikely]]
           return 0.0;
         break;

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace axo {
+
+// The double nearest pi: the value of PI in a formula and of ARCCOS(-1).
+inline constexpr double kPi = std::bit_cast<double>(UINT64_C(0x400921FB54442D18));
 
 struct TPostfixCell {
   unsigned char Kind;  // '$' number, a variable letter, an operator, a code byte 199..211, '%' end

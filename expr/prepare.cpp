@@ -7,7 +7,7 @@
 
 namespace axo {
 
-const std::array<std::string_view, 14> KeywordTable = {
+const std::array<std::string_view, kFunctionKeywords + 1> KeywordTable = {
     "E", "ABS", "SIN", "SQR", "SQRT", "COS", "ARCTAN", "ARCSIN", "ARCCOS", "EXP", "LN", "TAN", "FA", "PI",
 };
 
@@ -45,12 +45,12 @@ bool Normalise(std::string& text) {
   return true;
 }
 
-// A word of two or more letters must be PI or a keyword (entries 1 to 13) with its "(" right after.
+// A word of two or more letters must be PI or a function keyword with its "(" right after.
 bool WordPasses(std::string_view text, size_t start, size_t end) {
   const std::string_view word = text.substr(start, end - start);
   if (word.size() == 1) return IsVariable(word[0]);
   if (word == "PI") return true;
-  for (size_t k = 0; k < 13; ++k) {
+  for (size_t k = 0; k < kFunctionKeywords; ++k) {
     if (word == KeywordTable[k]) return end < text.size() && text[end] == '(';
   }
   return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,9 @@ enum CodeByte : unsigned char {
 // The single letters that name the formula variables.
 inline constexpr std::string_view kVariableLetters = "KNRSTXYZ";
 
-// Entries 1 to 13 take part in the keyword comparison; entry 14 ("PI") does not.
-extern const std::array<std::string_view, 14> KeywordTable;
+// The function keywords, which need a "(" right after them, come first; "PI" follows them.
+inline constexpr size_t kFunctionKeywords = 13;
+extern const std::array<std::string_view, kFunctionKeywords + 1> KeywordTable;
 
 // The coded text, or exactly "Chybny vyraz" (also for an empty formula).
 std::string PrepareExpression(std::string_view formula);
