@@ -45,14 +45,21 @@ void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
   PutLe16(out, v >> 16);
 }
 
-// Bottom-up rows of blue, green, red, each padded with zeros to a multiple of four bytes.
+constexpr uint32_t kBmpHeaderSize = 14 + 40;
+
+// Rows of blue, green, red, each padded with zeros to a multiple of four bytes.
+uint64_t BmpRowBytes(int32_t width) {
+  return (static_cast<uint64_t>(width) * 3 + 3) & ~uint64_t{3};
+}
+
+// Bottom-up rows; the raster's file size fits (BmpFileSize).
 std::vector<uint8_t> EncodeBmp(const TDraw3D& draw) {
   const uint32_t width = static_cast<uint32_t>(draw.ImageWidth());
   const uint32_t height = static_cast<uint32_t>(draw.ImageHeight());
   const uint32_t rowBytes = width * 3;
-  const uint32_t paddedRow = (rowBytes + 3) & ~3u;
+  const uint32_t paddedRow = static_cast<uint32_t>(BmpRowBytes(draw.ImageWidth()));
   const uint32_t imageSize = paddedRow * height;
-  const uint32_t headerSize = 14 + 40;
+  const uint32_t headerSize = kBmpHeaderSize;
   std::vector<uint8_t> out;
   out.reserve(headerSize + imageSize);
   out.push_back('B');
@@ -206,6 +213,13 @@ bool EncodePng(const TDraw3D& draw, const IndexedPixels* indexed, std::FILE* fil
 
 }  // namespace
 
+std::optional<uint32_t> BmpFileSize(int32_t width, int32_t height) {
+  const uint64_t size =
+      kBmpHeaderSize + BmpRowBytes(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
+  if (size > UINT32_MAX) return std::nullopt;
+  return static_cast<uint32_t>(size);
+}
+
 std::optional<PictureFormat> PictureFormatFor(std::string_view path) {
   if (EndsWithNoCase(path, ".png")) return PictureFormat::Png;
   if (EndsWithNoCase(path, ".bmp")) return PictureFormat::Bmp;
@@ -217,6 +231,9 @@ std::string WritePictureFile(const TDraw3D& draw, const std::string& path) {
   const std::optional<PictureFormat> format = PictureFormatFor(path);
   if (!format) return FailureText(path, "the name does not end in .png, .bmp or .ppm", 0);
   if (draw.ImageWidth() <= 0 || draw.ImageHeight() <= 0) return FailureText(path, "the picture is empty", 0);
+  if (*format == PictureFormat::Bmp && !BmpFileSize(draw.ImageWidth(), draw.ImageHeight())) {
+    return FailureText(path, "the picture is too large for a BMP file, whose size must stay below 4 GiB", 0);
+  }
 
   std::vector<uint8_t> bytes;
   if (*format == PictureFormat::Bmp) bytes = EncodeBmp(draw);

@@ -2,6 +2,7 @@
 // PNG, 24-bit BMP or binary PPM (P6), chosen by the file name's extension in any case.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ enum class PictureFormat { Png, Bmp, Ppm };
 
 // The format that the name's extension asks for; none for any other name.
 std::optional<PictureFormat> PictureFormatFor(std::string_view path);
+
+// The size of the BMP file of a raster; none when it does not fit the format's 32-bit fields.
+std::optional<uint32_t> BmpFileSize(int32_t width, int32_t height);
 
 // Writes the file at path exactly as given, replacing only that file. Returns "" on success,
 // otherwise an English error text that names the file (unknown extension, cannot open, short

@@ -76,6 +76,17 @@ TEST_F(PictureFileTest, PpmHoldsRgbRowsTopDown) {
   }
 }
 
+// The file size and the image size are 32-bit fields: a raster whose file would not fit is
+// refused, also where the row size alone would wrap around in 32 bits.
+TEST(BmpFileSize, FitsTheThirtyTwoBitFields) {
+  EXPECT_EQ(BmpFileSize(750, 450), 54u + 2252u * 450u);
+  EXPECT_EQ(BmpFileSize(1, 1073741810), 4294967294u);  // rows of 4 bytes
+  EXPECT_EQ(BmpFileSize(1, 1073741811), std::nullopt);
+  EXPECT_EQ(BmpFileSize(65536, 21846), std::nullopt);
+  EXPECT_EQ(BmpFileSize(INT32_MAX, 1), std::nullopt);
+  EXPECT_EQ(BmpFileSize(1431655766, 1), std::nullopt);  // 3 bytes a pixel wrap to 2 in 32 bits
+}
+
 TEST_F(PictureFileTest, BmpHoldsPaddedBgrRowsBottomUp) {
   const fs::path path = dir_ / "p.BMP";
   ASSERT_EQ(WritePictureFile(*draw_, path.string()), "");
