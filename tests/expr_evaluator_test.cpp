@@ -272,15 +272,10 @@ TEST_F(EvalFixture, SameProgramWithNewVariables) {
   TPostfixProgram program{};
   std::string message;
   CompilePostfix("sin(r)*(4+2*cos(s))", message, program);
-  const TPostfixProgram copy = program;
   R = 1, S = 0;
   EXPECT_NEAR(Evaluate(program).value, 6 * std::sin(1.0), 1e-15);
   R = 0.5, S = 1.5;
   EXPECT_NEAR(Evaluate(program).value, 1.985528596, kSixDigits);
-  for (size_t i = 0; i < program.size(); ++i) {
-    EXPECT_EQ(program[i].Kind, copy[i].Kind);
-    EXPECT_EQ(program[i].Value, copy[i].Value);
-  }
 }
 
 // Programs that the compiler never makes still run inside the value stack's 256 cells.

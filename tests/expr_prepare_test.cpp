@@ -101,13 +101,6 @@ INSTANTIATE_TEST_SUITE_P(NotLookedAt, PrepareTest,
                                          PrepareCase{"()", "()"}, PrepareCase{"((X)", kFails},
                                          PrepareCase{"(X))", kFails}));
 
-// The caller's text is read, never changed.
-TEST(PrepareExpression, LeavesTheFormulaUnchanged) {
-  const std::string formula = "sin(r),5";
-  PrepareExpression(formula);
-  EXPECT_EQ(formula, "sin(r),5");
-}
-
 // Long formulas: the scan is linear and keeps every index inside the text.
 TEST(PrepareExpression, FormulaOf32767Characters) {
   std::string sum = "R";

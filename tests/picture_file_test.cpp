@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_support.h"
 #include "view/draw3d.h"
 
 namespace axo {
@@ -44,8 +45,8 @@ class PictureFileTest : public testing::Test {
         p[0] = Blue(x, y), p[1] = Green(x, y), p[2] = Red(x, y);
       }
     }
-    dir_ = fs::temp_directory_path() /
-           ("axosurf_picture_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = test::UniqueTempPath("picture_" +
+                                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -143,7 +144,7 @@ TEST_P(PngRoundTripTest, DecodesToTheRaster) {
       p[2] = static_cast<uint8_t>(rgb[0]);
     }
   }
-  const fs::path path = fs::temp_directory_path() / ("axosurf_png_" + std::string(c.name) + ".png");
+  const fs::path path = test::UniqueTempPath("png_" + std::string(c.name) + ".png");
   ASSERT_EQ(WritePictureFile(*draw, path.string()), "");
   const std::vector<uint8_t> bytes = ReadAll(path);
   ASSERT_GT(bytes.size(), 26u);
@@ -235,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PictureFileErrorTest, UnknownExtensionWritesNothing) {
   TDraw3D draw;
   draw.InitImage(2, 2);
-  const fs::path path = fs::temp_directory_path() / "axosurf_picture_unknown.jpg";
+  const fs::path path = test::UniqueTempPath("picture_unknown.jpg");
   fs::remove(path);
   EXPECT_NE(WritePictureFile(draw, path.string()).find(path.string()), std::string::npos);
   EXPECT_FALSE(fs::exists(path));

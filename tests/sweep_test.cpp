@@ -11,6 +11,7 @@
 
 #include "runtime/fp_fault.h"
 #include "tests/fault_expect.h"
+#include "tests/test_support.h"
 #include "view/draw3d.h"
 
 namespace axo {
@@ -29,7 +30,7 @@ class RecordingHost : public SweepHost {
   void SampleTaken(const SampleInfo& sample) override { samples.push_back(sample); }
   void CurveDrawn(int sweep, int curve) override {
     std::vector<int>& counts = sweep == 1 ? curveSizes1 : curveSizes2;
-    EXPECT_EQ(curve, static_cast<int>(counts.size()));
+    if (curve != static_cast<int>(counts.size())) curvesOutOfOrder = true;
     int n = 0;
     for (const SampleInfo& s : samples) n += s.Sweep == sweep && s.Curve == curve;
     counts.push_back(n);
@@ -40,7 +41,8 @@ class RecordingHost : public SweepHost {
   }
 
   int shows = 0, repaints = 0, processed = 0, endlessAsked = 0;
-  int endlessPasses = 0;  // how often ContinueEndless says go on
+  bool curvesOutOfOrder = false;  // a curve came with another number than its place in its sweep
+  int endlessPasses = 0;          // how often ContinueEndless says go on
   std::function<void()> onProcess;
   std::vector<std::string> messages;
   std::vector<SampleInfo> samples;
@@ -62,13 +64,6 @@ std::vector<uint8_t> Pixels(const TDraw3D& view) {
     out.insert(out.end(), row, row + 3 * view.ImageWidth());
   }
   return out;
-}
-
-bool AllWhite(const TDraw3D& view) {
-  for (uint8_t byte : Pixels(view)) {
-    if (byte != 255) return false;
-  }
-  return true;
 }
 
 // Red, green, blue of one pixel.
@@ -120,6 +115,7 @@ TEST_P(SweepCountTest, DrawsTheExpectedCurves) {
   EXPECT_EQ(Plocha(*view, fields, host), c.outcome);
   EXPECT_EQ(host.curveSizes1, Expand(c.curves1));
   EXPECT_EQ(host.curveSizes2, Expand(c.curves2));
+  EXPECT_FALSE(host.curvesOutOfOrder);  // each sweep numbers its curves from 0
   if (c.message.empty()) {
     EXPECT_TRUE(host.messages.empty());
   } else {
@@ -293,7 +289,7 @@ TEST_P(SweepCompileTest, ShowsTheLastFailingMessageAndDrawsNothing) {
   EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
   EXPECT_TRUE(host.samples.empty());
   EXPECT_EQ(host.processed, 0);
-  EXPECT_TRUE(AllWhite(*view));
+  EXPECT_TRUE(test::AllWhite(*view));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formulas, SweepCompileTest,
@@ -320,7 +316,7 @@ TEST(SweepTest, EqualWindowEdgesFaultAfterClearing) {
     view->ClearImage(0, 0, 0);
     RecordingHost host;
     ExpectFault([&] { Plocha(*view, fields, host); }, FpFaultKind::DivisionByZero);
-    EXPECT_TRUE(AllWhite(*view));
+    EXPECT_TRUE(test::AllWhite(*view));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.samples.empty());
   }
@@ -374,7 +370,7 @@ TEST_P(SweepExtremeTest, FaultsBeforeDrawing) {
   RecordingHost host;
   ExpectFault([&] { Plocha(*view, fields, host); }, GetParam().kind);
   EXPECT_TRUE(host.samples.empty());
-  EXPECT_TRUE(AllWhite(*view));
+  EXPECT_TRUE(test::AllWhite(*view));
 }
 
 INSTANTIATE_TEST_SUITE_P(

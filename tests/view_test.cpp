@@ -11,6 +11,7 @@
 
 #include "runtime/fp_fault.h"
 #include "tests/fault_expect.h"
+#include "tests/test_support.h"
 #include "view/draw3d.h"
 #include "view/line_raster.h"
 
@@ -29,16 +30,7 @@ class ViewTest : public testing::Test {
   }
 
   // Every pixel that is no longer white, row by row.
-  PixelList Painted() const {
-    PixelList out;
-    for (int32_t y = 0; y < view_->ImageHeight(); ++y) {
-      const uint8_t* row = view_->ScanLine(y);
-      for (int32_t x = 0; x < view_->ImageWidth(); ++x) {
-        if (row[3 * x] != 255 || row[3 * x + 1] != 255 || row[3 * x + 2] != 255) out.emplace_back(x, y);
-      }
-    }
-    return out;
-  }
+  PixelList Painted() const { return test::PaintedPixels(*view_); }
 
   std::unique_ptr<TDraw3D> view_;
 };

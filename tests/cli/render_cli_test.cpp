@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_support.h"
+
 extern char** environ;
 
 namespace {
@@ -56,12 +58,6 @@ constexpr size_t kPpmHeader = 15;  // "P6\n750 450\n255\n"
 std::vector<int> PpmPixel(const std::vector<uint8_t>& ppm, int x, int y) {
   const size_t at = kPpmHeader + 3 * (static_cast<size_t>(y) * kW + x);
   return {ppm[at], ppm[at + 1], ppm[at + 2]};
-}
-
-int CountRed(const std::vector<uint8_t>& ppm) {
-  int n = 0;
-  for (size_t at = kPpmHeader; at + 2 < ppm.size(); at += 3) n += ppm[at] == 255 && ppm[at + 1] == 0;
-  return n;
 }
 
 // Each test runs the renderer in an empty directory of its own.
@@ -357,10 +353,10 @@ TEST_F(RenderCliTest, PictureOfAnUnfinishedDrawing) {
   // The curve of r = 0 is quick; from there each sample multiplies millions of times more.
   ASSERT_EQ(Run({"-o", "timeup.ppm", "--timeout", "0.5", "--x", "r+1.0000000000000002^(2000000*r)"}).status,
             4);
-  const int full = CountRed(ReadBytes(work_ / "full.ppm"));
-  const int message = CountRed(ReadBytes(work_ / "message.ppm"));
-  const int endless = CountRed(ReadBytes(work_ / "endless.ppm"));
-  const int timeUp = CountRed(ReadBytes(work_ / "timeup.ppm"));
+  const int full = axo::test::RedPixelsOfPpm(ReadBytes(work_ / "full.ppm"));
+  const int message = axo::test::RedPixelsOfPpm(ReadBytes(work_ / "message.ppm"));
+  const int endless = axo::test::RedPixelsOfPpm(ReadBytes(work_ / "endless.ppm"));
+  const int timeUp = axo::test::RedPixelsOfPpm(ReadBytes(work_ / "timeup.ppm"));
   EXPECT_GT(message, 0);
   EXPECT_LT(message, full);
   EXPECT_GT(endless, 0);

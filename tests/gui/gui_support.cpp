@@ -131,17 +131,6 @@ QImage ShownPicture(desktop::ViewWindow& view) {
   return view.grab(QRect(0, 0, view.Draw.ImageWidth(), view.Draw.ImageHeight())).toImage();
 }
 
-int InkedPixels(const TDraw3D& draw) {
-  int inked = 0;
-  for (int32_t y = 0; y < draw.ImageHeight(); ++y) {
-    const uint8_t* row = draw.ScanLine(y);
-    for (int32_t x = 0; x < draw.ImageWidth(); ++x) {
-      if (row[3 * x] != 255 || row[3 * x + 1] != 255 || row[3 * x + 2] != 255) ++inked;
-    }
-  }
-  return inked;
-}
-
 Watchdog::Watchdog(int seconds)
     : thread_([this, seconds] {
         std::unique_lock lock(mutex_);

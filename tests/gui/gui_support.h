@@ -17,6 +17,7 @@
 
 #include "desktop/control_panel.h"
 #include "sweep/sweep.h"
+#include "tests/test_support.h"
 
 namespace axo::guitest {
 
@@ -118,8 +119,7 @@ std::string RasterDifference(const TDraw3D& actual, const TDraw3D& expected);
 // What the window shows of its picture: a grab of the client area, raster-sized.
 QImage ShownPicture(desktop::ViewWindow& view);
 
-// The number of pixels that are not white.
-int InkedPixels(const TDraw3D& draw);
+using test::InkedPixels;
 
 // Ends the process with status 3 if it is still alive after the given time, unless the
 // watchdog was destroyed first: a test that would hang fails instead.

@@ -99,7 +99,7 @@ class SavePictureTest : public PictureMenuTest, public ::testing::WithParamInter
 
 TEST_P(SavePictureTest, WritesTheWholeRasterInTheChosenFormat) {
   ClickStart();
-  const QString path = QString::fromStdString(::testing::TempDir()) + "axosurf_gui_picture." + GetParam();
+  const QString path = QString::fromStdString(test::UniqueTempPath(std::string("gui_picture.") + GetParam()));
   QFile::remove(path);
   Trigger("Save picture as…");
   QFileDialog* dialog = SaveDialog();

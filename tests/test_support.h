@@ -1,0 +1,91 @@
+// Helpers shared by the test programs: scans of the pixels of a raster or of a PPM file, and
+// temporary paths of this process's own.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace axo::test {
+
+struct Rgb {
+  int R, G, B;
+  bool operator==(const Rgb&) const = default;
+};
+
+inline bool IsWhite(Rgb c) {
+  return c == Rgb{255, 255, 255};
+}
+inline bool IsRed(Rgb c) {
+  return c == Rgb{255, 0, 0};
+}
+
+// Calls visit(x, y, colour) for every pixel of a raster of blue, green, red rows (TDraw3D),
+// row by row from the top.
+template <typename Raster, typename Visit>
+void ForEachPixel(const Raster& raster, Visit visit) {
+  for (int32_t y = 0; y < raster.ImageHeight(); ++y) {
+    const uint8_t* row = raster.ScanLine(y);
+    for (int32_t x = 0; x < raster.ImageWidth(); ++x)
+      visit(x, y, Rgb{row[3 * x + 2], row[3 * x + 1], row[3 * x]});
+  }
+}
+
+// The same for the bytes of a binary PPM file ("P6", width, height, 255, then red, green, blue).
+template <typename Visit>
+void ForEachPpmPixel(const std::vector<uint8_t>& ppm, Visit visit) {
+  const std::string text(ppm.begin(), ppm.begin() + std::min<size_t>(ppm.size(), 64));
+  int width = 0, height = 0, headerLength = 0;
+  if (std::sscanf(text.c_str(), "P6 %d %d 255%n", &width, &height, &headerLength) != 2) return;
+  const size_t start = static_cast<size_t>(headerLength) + 1;  // one white-space byte after 255
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const size_t at = start + 3 * (static_cast<size_t>(y) * width + x);
+      if (at + 2 >= ppm.size()) return;
+      visit(x, y, Rgb{ppm[at], ppm[at + 1], ppm[at + 2]});
+    }
+  }
+}
+
+// Pixels that are not white, as (column, row), row by row.
+template <typename Raster>
+std::vector<std::pair<int32_t, int32_t>> PaintedPixels(const Raster& raster) {
+  std::vector<std::pair<int32_t, int32_t>> painted;
+  ForEachPixel(raster, [&](int32_t x, int32_t y, Rgb c) {
+    if (!IsWhite(c)) painted.emplace_back(x, y);
+  });
+  return painted;
+}
+
+// How many pixels are not white.
+template <typename Raster>
+int InkedPixels(const Raster& raster) {
+  int inked = 0;
+  ForEachPixel(raster, [&](int32_t, int32_t, Rgb c) { inked += !IsWhite(c); });
+  return inked;
+}
+
+template <typename Raster>
+bool AllWhite(const Raster& raster) {
+  return InkedPixels(raster) == 0;
+}
+
+// How many pixels of a PPM file are pure red, the colour of drawn curves.
+inline int RedPixelsOfPpm(const std::vector<uint8_t>& ppm) {
+  int red = 0;
+  ForEachPpmPixel(ppm, [&](int, int, Rgb c) { red += IsRed(c); });
+  return red;
+}
+
+// A path in the temporary folder that no other process uses: test programs of two build trees,
+// or ctest's parallel runs of one, work side by side.
+inline std::filesystem::path UniqueTempPath(const std::string& name) {
+  return std::filesystem::temp_directory_path() / ("axosurf_" + std::to_string(::getpid()) + "_" + name);
+}
+
+}  // namespace axo::test
