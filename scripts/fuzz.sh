@@ -9,8 +9,9 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(expr_pipeline parse_real drawing)
 
-bash scripts/install-deps.sh
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+bash scripts/install-deps.sh fuzz
+# CI sets CI=true: there a warning is an error.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAXOSURF_WERROR="${CI:-false}" \
   -DCMAKE_CXX_COMPILER=clang++ -DAXOSURF_FUZZ=ON -DAXOSURF_GUI=OFF -DAXOSURF_TESTS=OFF -DAXOSURF_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages axosurf needs to build, test, benchmark and fuzz.
-# Only what is missing is installed; uses sudo when not run as root.
+# Installs the Debian packages axosurf needs; only what is missing, with sudo when not root.
+#   install-deps.sh            what building and testing need (the README's two commands)
+#   install-deps.sh GROUP...   that and the groups named:
+#     fuzz    clang and the compiler runtime of the installed clang version (libFuzzer, sanitizers)
+#     format  clang-format, for the layout check
+#     bench   muparser, which the expression benchmark compares with when it is found
+#     x       Xvfb, to run the desktop program or its tests on a real X server without a display
 set -euo pipefail
 
 PACKAGES=(
@@ -9,27 +14,43 @@ PACKAGES=(
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation
   libpng-dev zlib1g-dev libgif-dev
   poppler-utils
-  libmuparser-dev
-  clang libclang-rt-14-dev
-  xvfb xauth
 )
-
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+fuzz=false
+for group in "$@"; do
+  case "$group" in
+    fuzz) PACKAGES+=(clang); fuzz=true ;;
+    format) PACKAGES+=(clang-format) ;;
+    bench) PACKAGES+=(libmuparser-dev) ;;
+    x) PACKAGES+=(xvfb xauth) ;;
+    *) echo "install-deps.sh: unknown group '$group' (fuzz, format, bench, x)" >&2; exit 64 ;;
+  esac
 done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+updated=false
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if [ "$updated" = false ]; then
+    $SUDO apt-get update -qq
+    updated=true
+  fi
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+install_missing "${PACKAGES[@]}"
+if [ "$fuzz" = true ]; then
+  # libFuzzer and the sanitizer runtimes come with the compiler runtime of clang's own version.
+  major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
+  install_missing "libclang-rt-${major}-dev"
+fi

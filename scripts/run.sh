@@ -9,10 +9,6 @@ cmake --build build
 if [ -x build/desktop/axosurf ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   exec build/desktop/axosurf "$@"
 fi
-if [ -x build/cli/axosurf-render ]; then
-  mkdir -p out
-  build/cli/axosurf-render -o out/axosurf-default.png --summary
-  echo "No display found: rendered the default surface to $(pwd)/out/axosurf-default.png"
-  exit 0
-fi
-echo "axosurf is not built yet: the desktop program and the renderer are still to come."
+mkdir -p out
+build/cli/axosurf-render -o out/axosurf-default.png --summary
+echo "No display found: rendered the default surface to $(pwd)/out/axosurf-default.png"
