@@ -29,7 +29,7 @@ class QuietHost : public SweepHost {
 
 std::unique_ptr<TDraw3D> DefaultPicture() {
   auto view = std::make_unique<TDraw3D>();
-  view->InitImage(750, 450);
+  view->InitImage(kViewImageWidth, kViewImageHeight);
   view->ClearImage(255, 255, 255);
   QuietHost host;
   Plocha(*view, FieldTexts{}, host);
@@ -38,7 +38,7 @@ std::unique_ptr<TDraw3D> DefaultPicture() {
 
 void BM_DefaultDrawing(benchmark::State& state) {
   auto view = std::make_unique<TDraw3D>();
-  view->InitImage(750, 450);
+  view->InitImage(kViewImageWidth, kViewImageHeight);
   const FieldTexts fields;
   QuietHost host;
   for (auto _ : state) {

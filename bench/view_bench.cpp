@@ -14,7 +14,7 @@ namespace {
 
 std::unique_ptr<TDraw3D> MakeView() {
   auto view = std::make_unique<TDraw3D>();
-  view->InitImage(750, 450);
+  view->InitImage(kViewImageWidth, kViewImageHeight);
   view->ClearImage(255, 255, 255);
   return view;
 }
@@ -25,7 +25,7 @@ void BM_ClearImage(benchmark::State& state) {
     view->ClearImage(255, 255, 255);
     benchmark::DoNotOptimize(view->Bits());
   }
-  state.SetItemsProcessed(state.iterations() * 750 * 450);
+  state.SetItemsProcessed(state.iterations() * kViewImageWidth * kViewImageHeight);
 }
 BENCHMARK(BM_ClearImage);
 

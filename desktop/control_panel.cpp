@@ -107,9 +107,9 @@ void TControl_Panel::SetDraw3D() {
   Draw3D->SetCaption(Text("Orthographic Axonometry of Parametric Surface"));
   Draw3D->SetTop(220);
   Draw3D->SetLeft(50);
-  Draw3D->SetClientWidth(750);
-  Draw3D->SetClientHeight(450);
-  Draw3D->InitImage(750, 450);
+  Draw3D->SetClientWidth(kViewImageWidth);
+  Draw3D->SetClientHeight(kViewImageHeight);
+  Draw3D->InitImage(kViewImageWidth, kViewImageHeight);
   Draw3D->ClearImage(255, 255, 255);
   Navigation = new PictureNavigation(*this);
   Choices = new PictureChoices(*this);

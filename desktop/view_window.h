@@ -33,7 +33,7 @@ class ViewWindow : public Form {
   TDraw3D Draw;  // the whole drawing state and its raster
   FramePanel* Panel;
   ImageControl* Image;
-  ImageControl* MemoryImage;  // part of the design; nothing uses it
+  ImageControl* MemoryImage;  // a second image control, kept hidden; nothing draws into it
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -1,12 +1,12 @@
-// The Windows fonts of the program's design, mapped to installed fonts of the same pixel height.
+// The fonts that forms name (Windows font names), mapped to installed fonts of the same pixel height.
 #pragma once
 
 #include <QFont>
 
 namespace axo::platform {
 
-// "MS Sans Serif": Liberation Sans Narrow, whose widths at the same height match the narrow
-// bitmap font that the controls' sizes were designed for; else DejaVu Sans Condensed.
+// "MS Sans Serif": Liberation Sans Narrow, whose widths at the same height match that narrow
+// bitmap font, for which the controls' sizes are chosen; else DejaVu Sans Condensed.
 QFont SansSerifFont(int pixelHeight);
 // "Symbol": DejaVu Sans, which holds the Greek letters and mathematical signs.
 QFont SymbolFont(int pixelHeight);
