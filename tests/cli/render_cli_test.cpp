@@ -516,7 +516,7 @@ TEST_F(RenderCliTest, HiddenLinesKeepThePointsAndRemovePixels) {
   ASSERT_EQ(Run({"--hidden", "--points", "hidden.csv", "-o", "hidden.ppm"}).status, 0);
   EXPECT_EQ(ReadText(work_ / "plain.csv"), ReadText(work_ / "hidden.csv"));
   const std::vector<uint8_t> plain = ReadBytes(work_ / "plain.ppm"), hidden = ReadBytes(work_ / "hidden.ppm");
-  const int plainRed = CountRed(plain), hiddenRed = CountRed(hidden);
+  const int plainRed = axo::test::RedPixelsOfPpm(plain), hiddenRed = axo::test::RedPixelsOfPpm(hidden);
   EXPECT_LT(hiddenRed, plainRed * 9 / 10);
   EXPECT_GT(hiddenRed, plainRed / 3);
 }
