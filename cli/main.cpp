@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -436,6 +437,9 @@ int main(int argc, char** argv) {
   // Anything unforeseen (memory running out on a huge picture) ends with one clear line.
   try {
     return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "axosurf-render: out of memory\n");
+    return kExitSoftware;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "axosurf-render: %s\n", error.what());
     return kExitSoftware;

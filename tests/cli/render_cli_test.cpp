@@ -75,7 +75,8 @@ class RenderCliTest : public testing::Test {
 
   // stdoutPath: where the renderer's standard output goes instead of a file read back.
   Result Run(const std::vector<std::string>& args, const char* stdoutPath = nullptr) const {
-    std::vector<std::string> all{AXOSURF_RENDER};
+    std::vector<std::string> all = launcher_;
+    all.push_back(AXOSURF_RENDER);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -109,6 +110,7 @@ class RenderCliTest : public testing::Test {
   }
 
   fs::path base_, work_;
+  std::vector<std::string> launcher_;  // a program that runs the renderer, with its arguments
 };
 
 // ---------------------------------------------------------------- runs and summaries
@@ -292,6 +294,19 @@ TEST_F(RenderCliTest, LostStandardOutputIsAnError) {
     EXPECT_EQ(r.status, 73);
     EXPECT_NE(r.err.find("cannot write to standard output"), std::string::npos) << r.err;
   }
+}
+
+// Memory running out (here the address space is too small for the largest picture) ends with
+// one line and status 70, not with an abort.
+TEST_F(RenderCliTest, OutOfMemoryIsStatus70) {
+#ifdef AXOSURF_RENDER_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limit leaves";
+#endif
+  launcher_ = {"/bin/sh", "-c", "ulimit -v 150000 && exec \"$0\" \"$@\""};
+  const Result r = Run({"--size", "8192x8192", "-o", "big.png"});
+  EXPECT_EQ(r.status, 70);
+  EXPECT_EQ(r.err, "axosurf-render: out of memory\n");
+  EXPECT_TRUE(WorkFiles().empty());
 }
 
 TEST_F(RenderCliTest, Version) {
