@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/atomic_file.h"
+#include "export/file_output.h"
 
 namespace axo {
 namespace {
@@ -18,17 +19,6 @@ namespace {
 // The fastest zlib level, without row filters: on sparse lines the stronger settings save a
 // few kilobytes and cost many times the time.
 constexpr int kPngCompressionLevel = 1;
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  const std::string_view tail = text.substr(text.size() - suffix.size());
-  for (size_t k = 0; k < suffix.size(); ++k) {
-    char c = tail[k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[k]) return false;
-  }
-  return true;
-}
 
 std::string FailureText(const std::string& path, const char* what, int error) {
   std::string text = "cannot write picture file \"" + path + "\": " + what;
