@@ -245,27 +245,6 @@ std::string FrameAlfa(const std::string& alfa, int k, int frames) {
   return ExactText(StoreDouble(turned));
 }
 
-// Collects the projections of the samples, as the fitted window of one picture does.
-class BoxHost final : public SweepHost {
- public:
-  explicit BoxHost(const TDraw3D& draw) : draw_(draw) {}
-  void ShowMessage(const std::string&) override {}
-  void ProcessMessages() override { CancellationPoint(); }
-  void SampleTaken(const SampleInfo& s) override {
-    const TDraw3D& d = draw_;
-    Box.Add(static_cast<long double>(d.AxisXu) * s.X + static_cast<long double>(d.AxisYu) * s.Y +
-                static_cast<long double>(d.AxisZu) * s.Z,
-            static_cast<long double>(d.AxisXv) * s.X + static_cast<long double>(d.AxisYv) * s.Y +
-                static_cast<long double>(d.AxisZv) * s.Z);
-  }
-  bool ContinueEndless() override { return false; }
-
-  ProjectedBox Box;
-
- private:
-  const TDraw3D& draw_;
-};
-
 // With --fit, the one window that fits the samples of every frame, so that the surface does
 // not jump: scene's window fields become it, given, and the frames are drawn without fitting.
 // A message or fault while sampling is left for the frame's drawing to meet and report.
@@ -280,7 +259,7 @@ void FitAllFrames(Settings& scene, int frames, const TimeLimit& limit) {
     // Any window will do for sampling; the given one may be one that cannot be drawn.
     fields.X1 = defaults.X1, fields.X2 = defaults.X2, fields.Y1 = defaults.Y1;
     auto draw = std::make_unique<TDraw3D>();
-    BoxHost host(*draw);
+    ProjectingHost host(*draw);
     SurfaceGrid grid;
     try {
       fields.Alfa = FrameAlfa(fields.Alfa, k, frames);

@@ -3,9 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/cancel.h"
 #include "runtime/numbers.h"
 
 namespace axo {
+
+void ProjectingHost::ProcessMessages() {
+  CancellationPoint();
+}
+
+void ProjectingHost::SampleTaken(const SampleInfo& s) {
+  const TDraw3D& d = draw_;
+  Box.Add(static_cast<long double>(d.AxisXu) * s.X + static_cast<long double>(d.AxisYu) * s.Y +
+              static_cast<long double>(d.AxisZu) * s.Z,
+          static_cast<long double>(d.AxisXv) * s.X + static_cast<long double>(d.AxisYv) * s.Y +
+              static_cast<long double>(d.AxisZv) * s.Z);
+}
 
 void ProjectedBox::Add(long double u, long double v) {
   if (Empty) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "sweep/sweep.h"
 
 namespace axo {
 
@@ -11,6 +14,23 @@ struct ProjectedBox {
   long double MinU = 0, MaxU = 0, MinV = 0, MaxV = 0;
 
   void Add(long double u, long double v);
+};
+
+// A sweep host that collects the projection of every sample into Box (in extended, unstored:
+// a box beyond doubles shows as an overflowing edge) and reports nothing. A curve end is a
+// cancellation point, and an endless run is stopped.
+class ProjectingHost final : public SweepHost {
+ public:
+  explicit ProjectingHost(const TDraw3D& draw) : draw_(draw) {}
+  void ShowMessage(const std::string&) override {}
+  void ProcessMessages() override;
+  void SampleTaken(const SampleInfo& sample) override;
+  bool ContinueEndless() override { return false; }
+
+  ProjectedBox Box;
+
+ private:
+  const TDraw3D& draw_;
 };
 
 struct DrawingWindow {

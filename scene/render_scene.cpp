@@ -37,27 +37,6 @@ std::string RealText(double value) {
   return text;
 }
 
-// Collects the projections of the first sweep's samples, reporting nothing.
-class FitHost final : public SweepHost {
- public:
-  explicit FitHost(const TDraw3D& draw) : draw_(draw) {}
-  void ShowMessage(const std::string&) override {}
-  void SampleTaken(const SampleInfo& s) override {
-    const TDraw3D& d = draw_;
-    // The projection in extended, unstored: a box beyond doubles shows as an overflowing edge.
-    Box.Add(static_cast<long double>(d.AxisXu) * s.X + static_cast<long double>(d.AxisYu) * s.Y +
-                static_cast<long double>(d.AxisZu) * s.Z,
-            static_cast<long double>(d.AxisXv) * s.X + static_cast<long double>(d.AxisYv) * s.Y +
-                static_cast<long double>(d.AxisZv) * s.Z);
-  }
-  bool ContinueEndless() override { return false; }
-
-  ProjectedBox Box;
-
- private:
-  const TDraw3D& draw_;
-};
-
 // Sets the window fields to the window that fits the first sweep's samples (all of them, or
 // those taken before a message or fault: the drawing then stops at the same sample).
 void FitFields(TDraw3D& draw, FieldTexts& fields, const SceneOptions& options) {
@@ -68,7 +47,7 @@ void FitFields(TDraw3D& draw, FieldTexts& fields, const SceneOptions& options) {
   SweepParams params = ParamsFor(options);
   params.RasterCurves = false;
   params.FirstSweepOnly = true;
-  FitHost host(draw);
+  ProjectingHost host(draw);
   try {
     Plocha(draw, sampled, host, params);
   } catch (const FpFault&) {
