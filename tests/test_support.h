@@ -1,5 +1,5 @@
-// Helpers shared by the test programs: scans of the pixels of a raster or of a PPM file, and
-// temporary paths of this process's own.
+// Helpers shared by the test programs: scans of the pixels of a raster or of a PPM file, a
+// file's bytes, and temporary paths of this process's own.
 #pragma once
 
 #include <unistd.h>
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +82,12 @@ inline int RedPixelsOfPpm(const std::vector<uint8_t>& ppm) {
   int red = 0;
   ForEachPpmPixel(ppm, [&](int, int, Rgb c) { red += IsRed(c); });
   return red;
+}
+
+// The whole of a file as it is on disk; "" when it cannot be read.
+inline std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A path in the temporary folder that no other process uses: test programs of two build trees,

@@ -9,14 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/test_support.h"
 #include "view/draw3d.h"
 
 namespace axo {
@@ -24,10 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
 constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
 
