@@ -1,39 +1,26 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/cli/process_runner.h"
 #include "tests/test_support.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;  // exit status, -1 when the process did not exit normally
-  std::string out, err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Result = axo::test::ProcessResult;
+using axo::test::ReadAll;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  const std::string text = ReadText(path);
+  const std::string text = ReadAll(path);
   return {text.begin(), text.end()};
 }
 
@@ -75,30 +62,10 @@ class RenderCliTest : public testing::Test {
 
   // stdoutPath: where the renderer's standard output goes instead of a file read back.
   Result Run(const std::vector<std::string>& args, const char* stdoutPath = nullptr) const {
-    std::vector<std::string> all = launcher_;
-    all.push_back(AXOSURF_RENDER);
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const fs::path out = base_ / "stdout", err = base_ / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath != nullptr ? stdoutPath : out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return {-1, "", ""};
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, stdoutPath != nullptr ? "" : ReadText(out),
-            ReadText(err)};
+    std::vector<std::string> command = launcher_;
+    command.push_back(AXOSURF_RENDER);
+    command.insert(command.end(), args.begin(), args.end());
+    return axo::test::RunProcess(command, work_, base_, stdoutPath);
   }
 
   // The names in the working directory, sorted.
@@ -385,7 +352,7 @@ TEST_F(RenderCliTest, PictureOfAnUnfinishedDrawing) {
 
 TEST_F(RenderCliTest, PointsOfEveryEvaluatedSample) {
   ASSERT_EQ(Run({"--points", "all.csv"}).status, 0);
-  const std::vector<std::string> all = Lines(ReadText(work_ / "all.csv"));
+  const std::vector<std::string> all = Lines(ReadAll(work_ / "all.csv"));
   ASSERT_EQ(all.size(), 5001u);
   EXPECT_EQ(all[0], "sweep,curve,index,r,s,x,y,z");
   EXPECT_EQ(all[1], "1,0,0,0,3.1400000000000001,0,2.0000025365449208,0.0031853058329736565");
@@ -394,7 +361,7 @@ TEST_F(RenderCliTest, PointsOfEveryEvaluatedSample) {
   EXPECT_TRUE(all[5000].starts_with("2,49,49,")) << all[5000];
 
   ASSERT_EQ(Run({"--points", "part.csv", "--x", "ln(3-r)"}).status, 1);
-  const std::vector<std::string> part = Lines(ReadText(work_ / "part.csv"));
+  const std::vector<std::string> part = Lines(ReadAll(work_ / "part.csv"));
   ASSERT_EQ(part.size(), 1u + 24 * 50);
   EXPECT_TRUE(part.back().starts_with("1,23,49,")) << part.back();
 }
@@ -529,7 +496,7 @@ TEST_F(RenderCliTest, FittedWindowTypedDrawsTheSamePicture) {
 TEST_F(RenderCliTest, HiddenLinesKeepThePointsAndRemovePixels) {
   ASSERT_EQ(Run({"--points", "plain.csv", "-o", "plain.ppm"}).status, 0);
   ASSERT_EQ(Run({"--hidden", "--points", "hidden.csv", "-o", "hidden.ppm"}).status, 0);
-  EXPECT_EQ(ReadText(work_ / "plain.csv"), ReadText(work_ / "hidden.csv"));
+  EXPECT_EQ(ReadAll(work_ / "plain.csv"), ReadAll(work_ / "hidden.csv"));
   const std::vector<uint8_t> plain = ReadBytes(work_ / "plain.ppm"), hidden = ReadBytes(work_ / "hidden.ppm");
   const int plainRed = axo::test::RedPixelsOfPpm(plain), hiddenRed = axo::test::RedPixelsOfPpm(hidden);
   EXPECT_LT(hiddenRed, plainRed * 9 / 10);

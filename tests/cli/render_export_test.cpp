@@ -1,11 +1,8 @@
 // The renderer's vector pictures, animations, meshes and scene files, each read back by a
 // reader of the test's own (or giflib's decoder, or pdftoppm where installed) and compared
 // with the raster pictures that the same options draw.
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <ostream>
 #include <regex>
@@ -25,21 +21,15 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/cli/process_runner.h"
+#include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Result = axo::test::ProcessResult;
+using axo::test::ReadAll;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -59,7 +49,7 @@ struct Raster {
 };
 
 Raster ReadPpm(const fs::path& path) {
-  const std::string bytes = ReadText(path);
+  const std::string bytes = ReadAll(path);
   std::istringstream in(bytes);
   std::string magic;
   int maxValue = 0;
@@ -86,27 +76,9 @@ class RenderExportTest : public testing::Test {
   ~RenderExportTest() override { fs::remove_all(base_); }
 
   Result Run(const std::vector<std::string>& args) const {
-    std::vector<std::string> all{AXOSURF_RENDER};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const fs::path out = base_ / "stdout", err = base_ / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return {-1, "", ""};
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, ReadText(out), ReadText(err)};
+    std::vector<std::string> command{AXOSURF_RENDER};
+    command.insert(command.end(), args.begin(), args.end());
+    return axo::test::RunProcess(command, work_, base_);
   }
 
   // Runs and expects status 0 with nothing on stderr.
@@ -243,7 +215,7 @@ TEST_P(VectorPictureTest, SvgAndPdfHoldTheLinesOfTheRaster) {
   RunOk(With(c.args, {"-o", "a.pdf"}));
   const Raster raster = ReadPpm(work_ / "a.ppm");
   ASSERT_GT(raster.W, 0);
-  const std::string svg = ReadText(work_ / "a.svg");
+  const std::string svg = ReadAll(work_ / "a.svg");
   EXPECT_NE(svg.find("viewBox=\"0 0 " + std::to_string(raster.W) + " " + std::to_string(raster.H) + "\""),
             std::string::npos);
   EXPECT_NE(svg.find("<rect width=\"" + std::to_string(raster.W) + "\" height=\"" + std::to_string(raster.H) +
@@ -259,7 +231,7 @@ TEST_P(VectorPictureTest, SvgAndPdfHoldTheLinesOfTheRaster) {
   ExpectSameDrawing(lines, raster, c.background);
 
   // The PDF strokes the same polylines (single pixels are filled squares there).
-  const std::string pdf = ReadText(work_ / "a.pdf");
+  const std::string pdf = ReadAll(work_ / "a.pdf");
   const size_t begin = pdf.find("stream\n") + 7, end = pdf.find("endstream");
   ASSERT_LT(begin, end);
   std::istringstream content(pdf.substr(begin, end - begin));
@@ -299,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RenderExportTest, SvgIsSmallAndTheSameEveryTime) {
   RunOk({"-o", "a.svg"});
   RunOk({"-o", "b.svg"});
-  const std::string a = ReadText(work_ / "a.svg");
-  EXPECT_EQ(ReadText(work_ / "b.svg"), a);
+  const std::string a = ReadAll(work_ / "a.svg");
+  EXPECT_EQ(ReadAll(work_ / "b.svg"), a);
   EXPECT_LT(a.size(), 100u * 1024);
 }
 
@@ -310,9 +282,9 @@ TEST_F(RenderExportTest, PdfPageRendersAndScales) {
   RunOk({"--hidden", "-o", "a.pdf"});
   RunOk({"--hidden", "-o", "a.ppm"});
   RunOk({"--hidden", "--page-width", "100", "-o", "w.pdf"});
-  const std::string pdf = ReadText(work_ / "a.pdf");
+  const std::string pdf = ReadAll(work_ / "a.pdf");
   EXPECT_NE(pdf.find("/MediaBox [0 0 750 450]"), std::string::npos);
-  EXPECT_NE(ReadText(work_ / "w.pdf").find("/MediaBox [0 0 283.4646 170.0787]"), std::string::npos);
+  EXPECT_NE(ReadAll(work_ / "w.pdf").find("/MediaBox [0 0 283.4646 170.0787]"), std::string::npos);
   // Every object where the table says it is, and the table where startxref says.
   const size_t xref = std::stoul(pdf.substr(pdf.rfind("startxref\n") + 10));
   ASSERT_EQ(pdf.compare(xref, 9, "xref\n0 5\n"), 0);
@@ -426,7 +398,7 @@ TEST_P(TurntableTest, FramesAreThePicturesOfTheirAngles) {
   }
   // Drawn in parallel, written the same every time.
   RunOk(With(c.args, {"--turntable", count, "--delay", "120", "-o", "u.gif"}));
-  EXPECT_EQ(ReadText(work_ / "u.gif"), ReadText(work_ / "t.gif"));
+  EXPECT_EQ(ReadAll(work_ / "u.gif"), ReadAll(work_ / "t.gif"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -480,7 +452,7 @@ TEST_F(RenderExportTest, MeshesHoldTheFirstSweepsGrid) {
   RunOk(With(args, {"--mesh", "m.stl"}));
   RunOk(With(args, {"--mesh", "m.ply"}));
   std::vector<Vec> samples;
-  for (const std::string& line : Lines(ReadText(work_ / "p.csv"))) {
+  for (const std::string& line : Lines(ReadAll(work_ / "p.csv"))) {
     if (!line.starts_with("1,")) continue;
     std::vector<double> fields;
     std::istringstream in(line);
@@ -492,7 +464,7 @@ TEST_F(RenderExportTest, MeshesHoldTheFirstSweepsGrid) {
 
   std::vector<Vec> vertices;
   int faces = 0, normals = 0;
-  for (const std::string& line : Lines(ReadText(work_ / "m.obj"))) {
+  for (const std::string& line : Lines(ReadAll(work_ / "m.obj"))) {
     std::istringstream in(line);
     std::string tag;
     in >> tag;
@@ -512,7 +484,7 @@ TEST_F(RenderExportTest, MeshesHoldTheFirstSweepsGrid) {
   EXPECT_EQ(normals, rows * columns);
   EXPECT_EQ(faces, (rows - 1) * (columns - 1));
 
-  const std::string stl = ReadText(work_ / "m.stl");
+  const std::string stl = ReadAll(work_ / "m.stl");
   const uint32_t triangles = U32(stl, 80);
   ASSERT_EQ(stl.size(), 84 + 50 * static_cast<size_t>(triangles));
   EXPECT_EQ(triangles, 2u * (rows - 1) * (columns - 1));
@@ -526,7 +498,7 @@ TEST_F(RenderExportTest, MeshesHoldTheFirstSweepsGrid) {
     EXPECT_GT(Dot(n, Cross(Minus(corner[1], corner[0]), Minus(corner[2], corner[0]))), 0) << t;
   }
 
-  const std::string ply = ReadText(work_ / "m.ply");
+  const std::string ply = ReadAll(work_ / "m.ply");
   EXPECT_NE(ply.find("element vertex 130\n"), std::string::npos);
   EXPECT_NE(ply.find("element face " + std::to_string(triangles) + "\n"), std::string::npos);
 }
@@ -582,8 +554,8 @@ class SceneRoundTripTest : public RenderExportTest, public testing::WithParamInt
 TEST_P(SceneRoundTripTest, SavedSceneDrawsTheSamePicture) {
   RunOk(With(GetParam().args, {"--save-scene", "s.scene", "-o", "a.ppm"}));
   RunOk({"--scene", "s.scene", "-o", "b.ppm"});
-  EXPECT_EQ(ReadText(work_ / "b.ppm"), ReadText(work_ / "a.ppm"));
-  const std::string scene = ReadText(work_ / "s.scene");
+  EXPECT_EQ(ReadAll(work_ / "b.ppm"), ReadAll(work_ / "a.ppm"));
+  const std::string scene = ReadAll(work_ / "s.scene");
   for (const char* name :
        {"x",     "y",          "z",    "r1",   "r2",       "s1",     "s2",     "x1",
         "x2",    "y1",         "y2",   "alfa", "beta",     "curves", "hidden", "hidden-color",
@@ -595,7 +567,7 @@ TEST_P(SceneRoundTripTest, SavedSceneDrawsTheSamePicture) {
   // Saving alone draws nothing, and saving the scene again gives the same file.
   const Result alone = RunOk({"--scene", "s.scene", "--save-scene", "t.scene"});
   EXPECT_EQ(alone.out, "");
-  EXPECT_EQ(ReadText(work_ / "t.scene"), scene);
+  EXPECT_EQ(ReadAll(work_ / "t.scene"), scene);
   EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"a.ppm", "b.ppm", "s.scene", "t.scene"}));
 }
 
@@ -615,7 +587,7 @@ TEST_F(RenderExportTest, CommandLineOverridesTheScene) {
   std::ofstream(work_ / "s.scene") << "alfa = 60\nbeta = 10\nhidden = true\ncurves = 20\n";
   RunOk({"--alfa", "45", "--scene", "s.scene", "-o", "a.ppm"});
   RunOk({"--alfa", "45", "--beta", "10", "--hidden", "--curves", "20", "-o", "b.ppm"});
-  EXPECT_EQ(ReadText(work_ / "a.ppm"), ReadText(work_ / "b.ppm"));
+  EXPECT_EQ(ReadAll(work_ / "a.ppm"), ReadAll(work_ / "b.ppm"));
 }
 
 struct BadSceneCase {

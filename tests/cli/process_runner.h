@@ -1,0 +1,53 @@
+// Runs a program for the tests of the renderer as a process: in a working folder of the test's
+// own, with standard output and standard error caught in files and read back.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+extern char** environ;
+
+namespace axo::test {
+
+struct ProcessResult {
+  int status;  // exit status, -1 when the process did not exit normally
+  std::string out, err;
+};
+
+// Runs command (the program's path, then its arguments) in workDir. Its output goes to files
+// in scratchDir, outside workDir so that a test sees only the files the program wrote; standard
+// output goes to stdoutPath instead when one is given, and is then not read back.
+inline ProcessResult RunProcess(std::vector<std::string> command, const std::filesystem::path& workDir,
+                                const std::filesystem::path& scratchDir, const char* stdoutPath = nullptr) {
+  std::vector<char*> argv;
+  for (std::string& a : command) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::filesystem::path out = scratchDir / "stdout", err = scratchDir / "stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, stdoutPath != nullptr ? stdoutPath : out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return {-1, "", ""};
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, stdoutPath != nullptr ? "" : ReadAll(out),
+          ReadAll(err)};
+}
+
+}  // namespace axo::test
