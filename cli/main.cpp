@@ -15,12 +15,12 @@
 
 #include "cli/options.h"
 #include "cli/render_host.h"
-#include "cli/scene_io.h"
 #include "cli/time_limit.h"
 #include "export/atomic_file.h"
 #include "export/gif_file.h"
 #include "export/mesh_file.h"
 #include "export/picture_file.h"
+#include "export/scene_io.h"
 #include "export/vector_picture.h"
 #include "runtime/cancel.h"
 #include "runtime/fp_fault.h"

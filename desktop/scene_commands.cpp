@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "desktop/control_panel.h"
-#include "export/scene_file.h"
+#include "export/scene_io.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
 #include "sweep/set_y2.h"
@@ -137,18 +137,11 @@ Settings SceneCommands::Current() const {
 }
 
 void SceneCommands::OpenScene(const QString& path) {
-  const QString title = QStringLiteral("Open scene");
   // A scene changes the raster and the fields that a running drawing reads.
   if (panel_.RunningDrawings() > 0) return;
-  const SceneRead read = ReadSceneFile(path.toStdString());
-  if (!read.Error.empty()) return ShowErrorBox(title, QString::fromStdString(read.Error));
   Settings settings;
-  for (const SceneLine& line : read.Lines) {
-    if (const std::string error = SetSetting(settings, line.Name, line.Value); !error.empty()) {
-      return ShowErrorBox(
-          title, QStringLiteral("%1:%2: %3").arg(path).arg(line.Line).arg(QString::fromStdString(error)));
-    }
-  }
+  const std::string error = LoadScene(path.toStdString(), settings, UnknownSceneName::AsSetting);
+  if (!error.empty()) return ShowErrorBox(QStringLiteral("Open scene"), QString::fromStdString(error));
   Apply(settings);
 }
 
@@ -170,12 +163,7 @@ void SceneCommands::Apply(const Settings& settings) {
 }
 
 QString SceneCommands::SaveScene(const QString& path) const {
-  // As the renderer saves a scene: every setting in the table's order, an unset one as a comment.
-  const Settings settings = Current();
-  std::vector<std::pair<std::string, std::optional<std::string>>> lines;
-  for (const std::string_view name : SettingNames())
-    lines.emplace_back(std::string(name), FormatSetting(settings, name));
-  return QString::fromStdString(WriteSceneFile(lines, path.toStdString()));
+  return QString::fromStdString(axo::SaveScene(Current(), path.toStdString()));
 }
 
 void SceneCommands::AskOpenScene() {

@@ -1,22 +1,22 @@
-#include "cli/scene_io.h"
+#include "export/scene_io.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "export/scene_file.h"
 
-namespace axo::cli {
+namespace axo {
 
-std::string LoadScene(const std::string& path, Settings& settings) {
+std::string LoadScene(const std::string& path, Settings& settings, UnknownSceneName unknown) {
   const SceneRead read = ReadSceneFile(path);
   if (!read.Error.empty()) return read.Error;
   const auto names = SettingNames();
   for (const SceneLine& line : read.Lines) {
     const std::string at = path + ":" + std::to_string(line.Line) + ": ";
-    bool known = false;
-    for (const std::string_view name : names) known = known || name == line.Name;
-    if (!known) return at + "unknown name '" + line.Name + "'";
+    const bool known = std::find(names.begin(), names.end(), line.Name) != names.end();
+    if (!known && unknown == UnknownSceneName::Quoted) return at + "unknown name '" + line.Name + "'";
     if (std::string error = SetSetting(settings, line.Name, line.Value); !error.empty()) return at + error;
   }
   return {};
@@ -30,4 +30,4 @@ std::string SaveScene(const Settings& settings, const std::string& path) {
   return WriteSceneFile(lines, path);
 }
 
-}  // namespace axo::cli
+}  // namespace axo
