@@ -87,85 +87,58 @@ struct Texel {
   int32_t Front;  // the cell's number + 1
 };
 
-// The texels of a picture, all zero. A thread keeps the buffer of its last picture (up to
-// kKeptTexels) for the next one, clearing only where the last one wrote: pictures come again
-// and again at one size (a drag, a turntable), and fresh memory costs more than the pass.
-class TexelBuffer {
+// The texels of one band of rows, all zero when handed out and when given back. A thread
+// keeps its buffer (up to kKeptTexels) for the next picture: pictures come again and again
+// (a drag, a turntable), and fresh memory costs more than the pass.
+class BandBuffer {
  public:
   static constexpr size_t kKeptTexels = size_t{1} << 21;
 
-  explicit TexelBuffer(size_t count) : count_(count) {
-    // calloc: fresh pages come zeroed and cost nothing until a cell touches them.
-    if (count <= kKeptTexels && !ThreadBuffer().inUse) {
-      Kept& kept = ThreadBuffer();
-      if (kept.size < count) {
-        kept.texels.reset();
-        kept.size = 0;
-        kept.dirtyFrom = kept.dirtyTo = 0;
-        kept.texels.reset(Zeroed(count));
-        kept.size = count;
-      } else if (kept.dirtyFrom < kept.dirtyTo) {
-        // Cleared when used again, not when left: a process drawing one picture never pays.
-        std::memset(kept.texels.get() + kept.dirtyFrom, 0, (kept.dirtyTo - kept.dirtyFrom) * sizeof(Texel));
-      }
-      kept.dirtyFrom = kept.dirtyTo = 0;
-      kept.inUse = true;
-      kept_ = &kept;
-      data_ = kept.texels.get();
-    } else {
-      own_.reset(Zeroed(count));
-      data_ = own_.get();
+  explicit BandBuffer(size_t count) {
+    // Taken out of the thread's slot while in use, so a nested pass gets one of its own.
+    texels_.swap(Kept());
+    if (texels_.size() < count) {
+      texels_.clear();
+      texels_.shrink_to_fit();
+      texels_.resize(count);
     }
   }
-  ~TexelBuffer() {
-    if (kept_ == nullptr) return;
-    kept_->dirtyFrom = usedFrom_;
-    kept_->dirtyTo = usedTo_;
-    kept_->inUse = false;
+  ~BandBuffer() {
+    if (Kept().empty() && texels_.size() <= kKeptTexels) Kept().swap(texels_);
   }
-  TexelBuffer(const TexelBuffer&) = delete;
-  TexelBuffer& operator=(const TexelBuffer&) = delete;
+  BandBuffer(const BandBuffer&) = delete;
+  BandBuffer& operator=(const BandBuffer&) = delete;
 
-  Texel* Data() { return data_; }
-  const Texel* Data() const { return data_; }
-  // Texels from..to (exclusive) may have been written.
-  void Used(size_t from, size_t to) {
-    usedFrom_ = std::min(usedFrom_, from);
-    usedTo_ = std::max(usedTo_, std::min(to, count_));
-  }
+  Texel* Data() { return texels_.data(); }
+  const Texel* Data() const { return texels_.data(); }
 
  private:
-  struct Free {
-    void operator()(Texel* p) const { std::free(p); }
-  };
-  struct Kept {
-    std::unique_ptr<Texel[], Free> texels;  // zero but from dirtyFrom to dirtyTo
-    size_t size = 0;
-    size_t dirtyFrom = 0, dirtyTo = 0;
-    bool inUse = false;
-  };
-  static Kept& ThreadBuffer() {
-    thread_local Kept kept;
+  static std::vector<Texel>& Kept() {
+    thread_local std::vector<Texel> kept;
     return kept;
   }
-  static Texel* Zeroed(size_t count) {
-    auto* p = static_cast<Texel*>(std::calloc(count, sizeof(Texel)));
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-  }
-
-  size_t count_;
-  Texel* data_ = nullptr;
-  Kept* kept_ = nullptr;
-  std::unique_ptr<Texel[], Free> own_;
-  size_t usedFrom_ = SIZE_MAX, usedTo_ = 0;
+  std::vector<Texel> texels_;
 };
 
-// The depth buffer, the cell in front at each pixel and each cell's depth slope.
+// The depth buffer and the cell in front at each pixel, for one band of rows at a time, and
+// each cell's depth slope.
 class SurfaceRaster {
  public:
-  SurfaceRaster(int32_t width, int32_t height, size_t cells)
-      : width_(width), height_(height), texels_(static_cast<size_t>(width) * height), slope_(cells, 0) {}
+  SurfaceRaster(int32_t width, int32_t height, int32_t bandRows, size_t cells)
+      : width_(width),
+        height_(height),
+        band_(static_cast<size_t>(width) * static_cast<size_t>(bandRows)),
+        slope_(cells, 0) {}
+  ~SurfaceRaster() { Clear(); }
+  SurfaceRaster(const SurfaceRaster&) = delete;
+  SurfaceRaster& operator=(const SurfaceRaster&) = delete;
+
+  // Rows top .. top + rows - 1 become the band, with no surface yet.
+  void StartBand(int32_t top, int32_t rows) {
+    Clear();
+    top_ = top;
+    bottom_ = top + rows - 1;
+  }
 
   void Triangle(const Corner& a, const Corner& b, const Corner& c, int32_t cell) {
     const int64_t lowX = -kGuard, highX = kSubpixel * width_ + kGuard;
@@ -180,13 +153,28 @@ class SurfaceRaster {
     }
   }
 
-  int64_t Depth(size_t at) const { return texels_.Data()[at].Depth; }
-  int32_t Front(size_t at) const { return texels_.Data()[at].Front - 1; }
+  // At a pixel of the band.
+  int64_t Depth(int32_t x, int32_t y) const { return At(x, y).Depth; }
+  int32_t Front(int32_t x, int32_t y) const { return At(x, y).Front - 1; }
   // How far a segment may lie behind the front cell's depth and still be seen on it.
   int64_t Bias(int32_t cell) const { return slope_[cell] + slope_[cell] / 2 + 4; }
 
  private:
-  // A triangle with every corner inside the guard band.
+  // Only the rows that a cell reached were written.
+  void Clear() {
+    if (dirtyFrom_ < dirtyTo_) {
+      std::memset(band_.Data() + static_cast<size_t>(dirtyFrom_) * width_, 0,
+                  static_cast<size_t>(dirtyTo_ - dirtyFrom_) * width_ * sizeof(Texel));
+    }
+    dirtyFrom_ = INT32_MAX, dirtyTo_ = 0;
+  }
+
+  const Texel& At(int32_t x, int32_t y) const {
+    return band_.Data()[static_cast<size_t>(y - top_) * width_ + static_cast<size_t>(x)];
+  }
+
+  // The part within the band of a triangle with every corner inside the guard band. The
+  // cell's slope takes in the whole triangle, whichever band it is met in.
   void Fill(Corner a, Corner b, Corner c, int32_t cell) {
     int64_t area = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
     if (area == 0) return;  // seen edge on: it covers no pixel centre
@@ -204,11 +192,12 @@ class SurfaceRaster {
     const int64_t minY = std::min({a.Y, b.Y, c.Y}), maxY = std::max({a.Y, b.Y, c.Y});
     const int64_t x0 = std::max<int64_t>(0, -FloorDiv(-minX, kSubpixel));
     const int64_t x1 = std::min<int64_t>(width_ - 1, FloorDiv(maxX, kSubpixel));
-    const int64_t y0 = std::max<int64_t>(0, -FloorDiv(-minY, kSubpixel));
-    const int64_t y1 = std::min<int64_t>(height_ - 1, FloorDiv(maxY, kSubpixel));
+    const int64_t y0 = std::max<int64_t>(top_, -FloorDiv(-minY, kSubpixel));
+    const int64_t y1 = std::min<int64_t>(bottom_, FloorDiv(maxY, kSubpixel));
     if (x0 > x1 || y0 > y1) return;
-    Texel* const texels = texels_.Data();
-    texels_.Used(static_cast<size_t>(y0) * width_, static_cast<size_t>(y1 + 1) * width_);
+    Texel* const texels = band_.Data();
+    dirtyFrom_ = std::min(dirtyFrom_, static_cast<int32_t>(y0 - top_));
+    dirtyTo_ = std::max(dirtyTo_, static_cast<int32_t>(y1 + 1 - top_));
     // Edge functions: each is the doubled area that a pixel centre makes with one edge,
     // non-negative inside; their sum is the doubled area.
     const auto edge = [](const Corner& p, const Corner& q, int64_t x, int64_t y) {
@@ -235,10 +224,9 @@ class SurfaceRaster {
       }
       if (first > last) continue;
       int64_t scaled = wa * a.Depth + wb * b.Depth + wc * c.Depth + first * stepDepth;
-      const size_t row = static_cast<size_t>(y) * width_ + static_cast<size_t>(x0);
+      const size_t row = static_cast<size_t>(y - top_) * width_ + static_cast<size_t>(x0);
       for (int64_t k = first; k <= last; ++k, scaled += stepDepth) {
-        const size_t at = row + static_cast<size_t>(k);
-        Texel& texel = texels[at];
+        Texel& texel = texels[row + static_cast<size_t>(k)];
         if (scaled > texel.Depth * area) {
           texel.Depth = static_cast<int32_t>(scaled / area);
           texel.Front = cell + 1;
@@ -288,30 +276,308 @@ class SurfaceRaster {
   }
 
   int32_t width_, height_;
-  TexelBuffer texels_;
+  int32_t top_ = 0, bottom_ = -1;
+  int32_t dirtyFrom_ = INT32_MAX, dirtyTo_ = 0;  // band rows that may hold surface
+  BandBuffer band_;
   std::vector<int64_t> slope_;
   std::vector<Corner> polygon_, next_;
 };
 
-// Which pixels of a segment a pass draws, and the runs of them for the line sink.
-class SegmentPlotter {
- public:
-  SegmentPlotter(TDraw3D& draw, const SurfaceRaster& surface, const Rgb& color, bool seen,
-                 std::vector<std::pair<TPixelPoint, TPixelPoint>>* runs)
-      : draw_(draw), surface_(surface), color_(color), seen_(seen), runs_(runs) {}
+bool InRaster(const TDraw3D& draw, const TPixelPoint& p) {
+  return p.X >= 0 && p.X < draw.ImageWidth() && p.Y >= 0 && p.Y < draw.ImageHeight();
+}
 
-  void Start(const TPixelPoint& a, int64_t depthA, const TPixelPoint& b, int64_t depthB, int32_t cell1,
-             int32_t cell2) {
-    a_ = a;
-    depthA_ = depthA;
-    depthB_ = depthB;
-    const int64_t dx = int64_t{b.X} - a.X, dy = int64_t{b.Y} - a.Y;
+// The segments of the grid's curves in drawing order: the rows (curves of constant r), then
+// the columns (curves of constant s), as long as the second sweep's curves can be. A segment
+// borders the cells on either side of it (-1 where there is none).
+class GridSegments {
+ public:
+  struct Segment {
+    size_t From, To;  // vertices
+    int32_t Cell1, Cell2;
+  };
+
+  explicit GridSegments(const SurfaceGrid& grid)
+      : countR_(grid.CountR),
+        countS_(grid.CountS),
+        columnRows_(std::min(grid.CountR, kMaxCurveSamples)),
+        rowSegments_(static_cast<size_t>(grid.CountR) * (grid.CountS - 1)) {}
+
+  size_t Count() const { return rowSegments_ + static_cast<size_t>(countS_) * (columnRows_ - 1); }
+
+  // visit(k, segment, startsCurve) for every segment in order.
+  template <typename Visit>
+  void ForEach(const Visit& visit) const {
+    size_t k = 0;
+    for (int i = 0; i < countR_; ++i) {
+      for (int j = 0; j + 1 < countS_; ++j, ++k) visit(k, RowSegment(i, j), j == 0);
+    }
+    for (int j = 0; j < countS_; ++j) {
+      for (int i = 0; i + 1 < columnRows_; ++i, ++k) visit(k, ColumnSegment(i, j), i == 0);
+    }
+  }
+
+  Segment At(size_t k) const {
+    if (k < rowSegments_) {
+      const auto cellsS = static_cast<size_t>(countS_ - 1);
+      return RowSegment(static_cast<int>(k / cellsS), static_cast<int>(k % cellsS));
+    }
+    k -= rowSegments_;
+    const auto steps = static_cast<size_t>(columnRows_ - 1);
+    return ColumnSegment(static_cast<int>(k % steps), static_cast<int>(k / steps));
+  }
+
+ private:
+  size_t Vertex(int i, int j) const { return static_cast<size_t>(i) * countS_ + j; }
+  int32_t Cell(int i, int j) const { return i * (countS_ - 1) + j; }
+  // From (i, j) to (i, j + 1), between the cells above and below.
+  Segment RowSegment(int i, int j) const {
+    return {Vertex(i, j), Vertex(i, j + 1), i > 0 ? Cell(i - 1, j) : -1, i + 1 < countR_ ? Cell(i, j) : -1};
+  }
+  // From (i, j) to (i + 1, j), between the cells left and right of it.
+  Segment ColumnSegment(int i, int j) const {
+    return {Vertex(i, j), Vertex(i + 1, j), j > 0 ? Cell(i, j - 1) : -1, j + 1 < countS_ ? Cell(i, j) : -1};
+  }
+
+  int countR_, countS_, columnRows_;
+  size_t rowSegments_;
+};
+
+// One bit for every pixel that the plain drawing puts down for the grid's curves, in drawing
+// order: set where the pixel is seen.
+class SeenBits {
+ public:
+  void Resize(uint64_t bits) { words_.assign((bits + 63) / 64, 0); }
+  void Set(uint64_t at) { words_[at / 64] |= uint64_t{1} << (at % 64); }
+  bool Get(uint64_t at) const { return (words_[at / 64] >> (at % 64)) & 1; }
+
+ private:
+  std::vector<uint64_t> words_;
+};
+
+// The first and last row of the picture that a cell or a segment may reach; first > last
+// when it reaches none.
+struct RowSpan {
+  int32_t First, Last;
+};
+
+// The grid's cells and segments as the passes need them: the rows they reach, and the pixels
+// a segment's walk puts down.
+class GridLayout {
+ public:
+  GridLayout(const TDraw3D& draw, const SurfaceGrid& grid, const std::vector<Vertex>& vertices)
+      : draw_(draw), grid_(grid), vertices_(vertices), segments_(grid) {}
+
+  const GridSegments& Segments() const { return segments_; }
+  size_t Cells() const { return static_cast<size_t>(grid_.CountR - 1) * (grid_.CountS - 1); }
+
+  // Corner (i + di, j + dj) of the cell at (i, j).
+  const Vertex& CellCorner(size_t cell, int di, int dj) const {
+    const size_t cellsS = static_cast<size_t>(grid_.CountS) - 1;
+    return vertices_[(cell / cellsS + di) * grid_.CountS + cell % cellsS + dj];
+  }
+
+  // visit(cell, rows) for every cell in order: the rows within the picture that its corners
+  // span.
+  template <typename Visit>
+  void ForEachCellRows(const Visit& visit) const {
+    const int32_t height = draw_.ImageHeight();
+    size_t cell = 0;
+    for (int i = 0; i + 1 < grid_.CountR; ++i) {
+      const Vertex* upper = &vertices_[static_cast<size_t>(i) * grid_.CountS];
+      const Vertex* lower = upper + grid_.CountS;
+      for (int j = 0; j + 1 < grid_.CountS; ++j, ++cell) {
+        const int64_t low = std::min({upper[j].Y, upper[j + 1].Y, lower[j].Y, lower[j + 1].Y});
+        const int64_t high = std::max({upper[j].Y, upper[j + 1].Y, lower[j].Y, lower[j + 1].Y});
+        visit(cell,
+              RowSpan{static_cast<int32_t>(std::clamp<int64_t>(-FloorDiv(-low, kSubpixel), 0, height)),
+                      static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(high, kSubpixel), -1, height - 1))});
+      }
+    }
+  }
+
+  // The plain drawing leaves out a segment with an end outside the picture.
+  bool Drawn(const GridSegments::Segment& segment) const {
+    return InRaster(draw_, vertices_[segment.From].Pixel) && InRaster(draw_, vertices_[segment.To].Pixel);
+  }
+  // visit(k, rows, pixels) for every segment in order: the rows it reaches and the pixels its
+  // walk puts down, one per step along its longer direction (none when it is left out).
+  template <typename Visit>
+  void ForEachSegmentRows(const Visit& visit) const {
+    segments_.ForEach([&](size_t k, const GridSegments::Segment& segment, bool) {
+      if (!Drawn(segment)) {
+        visit(k, RowSpan{1, 0}, uint64_t{0});
+        return;
+      }
+      const TPixelPoint a = vertices_[segment.From].Pixel, b = vertices_[segment.To].Pixel;
+      visit(k, RowSpan{std::min(a.Y, b.Y), std::max(a.Y, b.Y)},
+            static_cast<uint64_t>(std::max(std::abs(a.X - b.X), std::abs(a.Y - b.Y))) + 1);
+    });
+  }
+
+ private:
+  const TDraw3D& draw_;
+  const SurfaceGrid& grid_;
+  const std::vector<Vertex>& vertices_;
+  GridSegments segments_;
+};
+
+// The picture is rasterised a band of rows at a time, so that a small buffer serves a picture
+// of any size: fresh memory costs more than the pass. A band holds as many rows as keep its
+// buffer small, and at least twice what a cell or a segment spans on average, so that the
+// walks repeated for a segment in several bands stay within about one more pass. The whole
+// picture is one band when the lists of what reaches each band would take more memory than
+// they save.
+int32_t BandRowsFor(const TDraw3D& draw, const GridLayout& layout) {
+  constexpr int64_t kBandTexels = int64_t{1} << 15;
+  const int64_t width = draw.ImageWidth(), height = draw.ImageHeight();
+  const size_t cells = layout.Cells(), segments = layout.Segments().Count();
+  const uint64_t listBytes = 2 * sizeof(uint32_t) * (cells + segments);
+  if (listBytes >= sizeof(Texel) * static_cast<uint64_t>(width * height)) return static_cast<int32_t>(height);
+  uint64_t cellRows = 0, walkRows = 0, pixels = 0;
+  layout.ForEachCellRows([&](size_t, const RowSpan& rows) {
+    if (rows.First <= rows.Last) cellRows += static_cast<uint64_t>(rows.Last - rows.First) + 1;
+  });
+  layout.ForEachSegmentRows([&](size_t, const RowSpan& rows, uint64_t count) {
+    if (count > 0) walkRows += (static_cast<uint64_t>(rows.Last - rows.First) + 1) * count;
+    pixels += count;
+  });
+  int64_t rows = std::max<int64_t>(kBandTexels / width, 8);
+  if (cells > 0) rows = std::max<int64_t>(rows, static_cast<int64_t>(2 * cellRows / cells));
+  if (pixels > 0) rows = std::max<int64_t>(rows, static_cast<int64_t>(2 * walkRows / pixels));
+  return static_cast<int32_t>(std::min(rows, height));
+}
+
+// The cells or segments that reach each band, in ascending order within a band; with one band,
+// all of them, and no list is kept.
+class BandLists {
+ public:
+  // forEach(visit) calls visit(k, rows, ...) for every item k in order.
+  template <typename ForEach>
+  BandLists(size_t count, int32_t height, int32_t bandRows, const ForEach& forEach) : count_(count) {
+    if (bandRows >= height) return;
+    std::vector<int32_t> bandOf(static_cast<size_t>(height));  // of each row
+    for (int32_t y = 0; y < height; ++y) bandOf[static_cast<size_t>(y)] = y / bandRows;
+    start_.assign(static_cast<size_t>(bandOf.back()) + 2, 0);
+    forEach([&](size_t, const RowSpan& rows, auto...) {
+      if (rows.First > rows.Last) return;
+      for (int32_t band = bandOf[rows.First]; band <= bandOf[rows.Last]; ++band) ++start_[band + 1];
+    });
+    for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+    items_.resize(start_.back());
+    std::vector<size_t> next(start_.begin(), start_.end() - 1);
+    forEach([&](size_t k, const RowSpan& rows, auto...) {
+      if (rows.First > rows.Last) return;
+      for (int32_t band = bandOf[rows.First]; band <= bandOf[rows.Last]; ++band) {
+        items_[next[band]++] = static_cast<uint32_t>(k);
+      }
+    });
+  }
+
+  template <typename Visit>
+  void ForEach(int32_t band, const Visit& visit) const {
+    if (start_.empty()) {
+      for (size_t k = 0; k < count_; ++k) visit(k);
+      return;
+    }
+    for (size_t at = start_[band]; at < start_[band + 1]; ++at) visit(items_[at]);
+  }
+
+ private:
+  size_t count_;
+  std::vector<size_t> start_;  // of each band's list in items_, and the end
+  std::vector<uint32_t> items_;
+};
+
+// Decides, within one band, which pixels of a segment are seen: the front-most cell there is
+// one the segment borders, or the segment lies within that cell's bias of its depth. It
+// either draws the pixels of one kind (seen or hidden) or, for a pass in drawing order
+// afterwards, records the decision of each pixel.
+class BandPlotter {
+ public:
+  // Drawing the pixels that are (or are not) seen in color.
+  BandPlotter(TDraw3D& draw, const SurfaceRaster& surface, const Rgb& color, bool seen)
+      : draw_(draw), surface_(surface), color_(color), seen_(seen) {}
+  // Recording every pixel's decision.
+  BandPlotter(TDraw3D& draw, const SurfaceRaster& surface, SeenBits& bits)
+      : draw_(draw), surface_(surface), bits_(&bits) {}
+
+  void Start(int32_t top, int32_t bottom, const Vertex& a, const Vertex& b, int32_t cell1, int32_t cell2,
+             uint64_t firstBit) {
+    top_ = top;
+    bottom_ = bottom;
+    a_ = a.Pixel;
+    depthA_ = a.Depth;
+    depthB_ = b.Depth;
+    const int64_t dx = int64_t{b.Pixel.X} - a.Pixel.X, dy = int64_t{b.Pixel.Y} - a.Pixel.Y;
     byX_ = std::abs(dx) >= std::abs(dy);
     span_ = byX_ ? dx : dy;
     cell1_ = cell1;
     cell2_ = cell2;
+    bit_ = firstBit;
+  }
+
+  void Row(int32_t y) {
+    y_ = y;
+    inBand_ = y >= top_ && y <= bottom_;
+    if (inBand_ && bits_ == nullptr) row_ = draw_.ScanLine(y);
+  }
+
+  void Pixel(int32_t x) {
+    if (inBand_) {
+      const bool seen = Seen(x);
+      if (bits_ != nullptr) {
+        if (seen) bits_->Set(bit_);
+      } else if (seen == seen_) {
+        uint8_t* p = row_ + static_cast<size_t>(x) * 3;
+        p[0] = color_.B;
+        p[1] = color_.G;
+        p[2] = color_.R;
+      }
+    }
+    ++bit_;
+  }
+
+ private:
+  bool Seen(int32_t x) const {
+    const int32_t front = surface_.Front(x, y_);
+    if (front < 0 || front == cell1_ || front == cell2_) return true;
+    int64_t depth = depthA_;
+    if (span_ != 0) {
+      const int64_t along = byX_ ? int64_t{x} - a_.X : int64_t{y_} - a_.Y;
+      depth += (depthB_ - depthA_) * along / span_;
+    }
+    return depth + surface_.Bias(front) >= surface_.Depth(x, y_);
+  }
+
+  TDraw3D& draw_;
+  const SurfaceRaster& surface_;
+  Rgb color_{};
+  bool seen_ = true;
+  SeenBits* bits_ = nullptr;
+  int32_t top_ = 0, bottom_ = -1;
+  TPixelPoint a_{};
+  int64_t depthA_ = 0, depthB_ = 0, span_ = 0;
+  bool byX_ = true;
+  int32_t cell1_ = -1, cell2_ = -1;
+  uint64_t bit_ = 0;
+  int32_t y_ = 0;
+  uint8_t* row_ = nullptr;
+  bool inBand_ = false;
+};
+
+// Draws the recorded pixels of a segment that a pass draws (the seen, or the hidden ones),
+// and gathers their runs for the line sink.
+class PassPlotter {
+ public:
+  PassPlotter(TDraw3D& draw, const SeenBits& seenBits, const Rgb& color, bool seen,
+              std::vector<std::pair<TPixelPoint, TPixelPoint>>& runs)
+      : draw_(draw), seenBits_(seenBits), color_(color), seen_(seen), runs_(runs) {}
+
+  void Start(uint64_t firstBit) {
+    bit_ = firstBit;
     inRun_ = false;
-    if (runs_ != nullptr) runs_->clear();
+    runs_.clear();
   }
 
   void Row(int32_t y) {
@@ -320,8 +586,7 @@ class SegmentPlotter {
   }
 
   void Pixel(int32_t x) {
-    const size_t at = static_cast<size_t>(y_) * draw_.ImageWidth() + static_cast<size_t>(x);
-    if (Seen(x, at) != seen_) {
+    if (seenBits_.Get(bit_++) != seen_) {
       inRun_ = false;
       return;
     }
@@ -329,96 +594,54 @@ class SegmentPlotter {
     p[0] = color_.B;
     p[1] = color_.G;
     p[2] = color_.R;
-    if (runs_ == nullptr) return;
     if (inRun_) {
-      runs_->back().second = {x, y_};
+      runs_.back().second = {x, y_};
     } else {
-      runs_->push_back({{x, y_}, {x, y_}});
+      runs_.push_back({{x, y_}, {x, y_}});
       inRun_ = true;
     }
   }
 
  private:
-  bool Seen(int32_t x, size_t at) const {
-    const int32_t front = surface_.Front(at);
-    if (front < 0 || front == cell1_ || front == cell2_) return true;
-    int64_t depth = depthA_;
-    if (span_ != 0) {
-      const int64_t along = byX_ ? int64_t{x} - a_.X : int64_t{y_} - a_.Y;
-      depth += (depthB_ - depthA_) * along / span_;
-    }
-    return depth + surface_.Bias(front) >= surface_.Depth(at);
-  }
-
   TDraw3D& draw_;
-  const SurfaceRaster& surface_;
+  const SeenBits& seenBits_;
   Rgb color_;
   bool seen_;
-  std::vector<std::pair<TPixelPoint, TPixelPoint>>* runs_;
-  TPixelPoint a_{};
-  int64_t depthA_ = 0, depthB_ = 0, span_ = 0;
-  bool byX_ = true;
-  int32_t cell1_ = -1, cell2_ = -1;
+  std::vector<std::pair<TPixelPoint, TPixelPoint>>& runs_;
+  uint64_t bit_ = 0;
   int32_t y_ = 0;
   uint8_t* row_ = nullptr;
   bool inRun_ = false;
 };
 
-bool InRaster(const TDraw3D& draw, const TPixelPoint& p) {
-  return p.X >= 0 && p.X < draw.ImageWidth() && p.Y >= 0 && p.Y < draw.ImageHeight();
-}
-
-// One pass over every curve of the grid in the drawing's order, drawing the seen (or the
+// One pass over every curve of the grid in the drawing's order, drawing the recorded seen (or
 // hidden) pixels and telling the sink their runs.
-void DrawPass(TDraw3D& draw, const SurfaceGrid& grid, const std::vector<Vertex>& vertices,
-              const SurfaceRaster& surface, const Rgb& color, bool seen, LineSink* lines) {
+void DrawPass(TDraw3D& draw, const GridSegments& segments, const std::vector<Vertex>& vertices,
+              const std::vector<uint64_t>& firstBits, const SeenBits& seenBits, const Rgb& color, bool seen,
+              LineSink& lines) {
   std::vector<std::pair<TPixelPoint, TPixelPoint>> runs;
-  SegmentPlotter plot(draw, surface, color, seen, lines != nullptr ? &runs : nullptr);
-  const int cellsS = grid.CountS - 1;
-  const auto cellId = [&](int i, int j) { return i * cellsS + j; };
+  PassPlotter plot(draw, seenBits, color, seen, runs);
   bool joined = false;  // the last piece ended where the next segment of the curve begins
-
-  const auto segment = [&](int from, int to, int32_t cell1, int32_t cell2) {
-    const Vertex& a = vertices[from];
-    const Vertex& b = vertices[to];
-    if (!InRaster(draw, a.Pixel) || !InRaster(draw, b.Pixel)) {  // all or nothing, as drawn plainly
+  segments.ForEach([&](size_t k, const GridSegments::Segment& segment, bool startsCurve) {
+    if (startsCurve) joined = false;
+    if (firstBits[k] == firstBits[k + 1]) {  // left out, as drawn plainly
       joined = false;
       return;
     }
-    plot.Start(a.Pixel, a.Depth, b.Pixel, b.Depth, cell1, cell2);
-    WalkLine(a.Pixel.X, a.Pixel.Y, b.Pixel.X, b.Pixel.Y, plot);
-    if (lines == nullptr) return;
-    if (b.Pixel.X < a.Pixel.X) {  // the walk went from b to a
+    const TPixelPoint a = vertices[segment.From].Pixel, b = vertices[segment.To].Pixel;
+    plot.Start(firstBits[k]);
+    WalkLine(a.X, a.Y, b.X, b.Y, plot);
+    if (b.X < a.X) {  // the walk went from b to a
       std::reverse(runs.begin(), runs.end());
       for (auto& run : runs) std::swap(run.first, run.second);
     }
     for (const auto& run : runs) {
-      const bool fromStart = run.first.X == a.Pixel.X && run.first.Y == a.Pixel.Y;
-      lines->Piece(run.first, run.second, color, joined && fromStart);
+      const bool fromStart = run.first.X == a.X && run.first.Y == a.Y;
+      lines.Piece(run.first, run.second, color, joined && fromStart);
       joined = false;
     }
-    joined = !runs.empty() && runs.back().second.X == b.Pixel.X && runs.back().second.Y == b.Pixel.Y;
-  };
-
-  // Curves of constant r: the rows. A segment borders the cells above and below it.
-  for (int i = 0; i < grid.CountR; ++i) {
-    joined = false;
-    for (int j = 0; j + 1 < grid.CountS; ++j) {
-      const int32_t above = i > 0 ? cellId(i - 1, j) : -1;
-      const int32_t below = i + 1 < grid.CountR ? cellId(i, j) : -1;
-      segment(i * grid.CountS + j, i * grid.CountS + j + 1, above, below);
-    }
-  }
-  // Curves of constant s: the columns, as long as the second sweep's curves can be.
-  const int rows = std::min(grid.CountR, kMaxCurveSamples);
-  for (int j = 0; j < grid.CountS; ++j) {
-    joined = false;
-    for (int i = 0; i + 1 < rows; ++i) {
-      const int32_t left = j > 0 ? cellId(i, j - 1) : -1;
-      const int32_t right = j + 1 < grid.CountS ? cellId(i, j) : -1;
-      segment(i * grid.CountS + j, (i + 1) * grid.CountS + j, left, right);
-    }
-  }
+    joined = !runs.empty() && runs.back().second.X == b.X && runs.back().second.Y == b.Y;
+  });
 }
 
 }  // namespace
@@ -426,27 +649,72 @@ void DrawPass(TDraw3D& draw, const SurfaceGrid& grid, const std::vector<Vertex>&
 void DrawHiddenLines(TDraw3D& draw, const SurfaceGrid& grid, const Rgb& color,
                      const std::optional<Rgb>& hiddenColor, LineSink* lines) {
   if (grid.CountR < 1 || grid.CountS < 1 || grid.Points.empty()) return;
-  if (draw.ImageWidth() <= 0 || draw.ImageHeight() <= 0) return;
+  const int32_t width = draw.ImageWidth(), height = draw.ImageHeight();
+  if (width <= 0 || height <= 0) return;
   const std::vector<Vertex> vertices = ProjectGrid(draw, grid);
+  const GridLayout layout(draw, grid, vertices);
+  const GridSegments& segments = layout.Segments();
 
-  const int cellsR = grid.CountR - 1, cellsS = grid.CountS - 1;
-  SurfaceRaster surface(draw.ImageWidth(), draw.ImageHeight(), static_cast<size_t>(cellsR) * cellsS);
-  const auto corner = [&](int i, int j) {
-    const Vertex& v = vertices[static_cast<size_t>(i) * grid.CountS + j];
-    return Corner{v.X, v.Y, v.Depth};
-  };
-  for (int i = 0; i < cellsR; ++i) {
-    for (int j = 0; j < cellsS; ++j) {
-      const int32_t cell = i * cellsS + j;
-      const Corner c00 = corner(i, j), c10 = corner(i + 1, j), c11 = corner(i + 1, j + 1),
-                   c01 = corner(i, j + 1);
-      surface.Triangle(c00, c10, c11, cell);
-      surface.Triangle(c00, c11, c01, cell);
-    }
+  // For the line sink the pixels are decided first and drawn afterwards, curve by curve in
+  // drawing order: each segment's decisions are bits from firstBits[k] on.
+  std::vector<uint64_t> firstBits;
+  SeenBits seenBits;
+  if (lines != nullptr) {
+    firstBits.assign(segments.Count() + 1, 0);
+    layout.ForEachSegmentRows(
+        [&](size_t k, const RowSpan&, uint64_t pixels) { firstBits[k + 1] = firstBits[k] + pixels; });
+    seenBits.Resize(firstBits.back());
   }
 
-  if (hiddenColor) DrawPass(draw, grid, vertices, surface, *hiddenColor, false, lines);
-  DrawPass(draw, grid, vertices, surface, color, true, lines);
+  const int32_t bandRows = BandRowsFor(draw, layout);
+  const int32_t bands = (height + bandRows - 1) / bandRows;
+  const BandLists cellBands(layout.Cells(), height, bandRows,
+                            [&](const auto& visit) { layout.ForEachCellRows(visit); });
+  const BandLists segmentBands(segments.Count(), height, bandRows,
+                               [&](const auto& visit) { layout.ForEachSegmentRows(visit); });
+
+  // Band by band: the cells that reach it rasterised in order, then the pixels of the
+  // segments that reach it decided: the hidden ones drawn first, then the seen ones on top.
+  SurfaceRaster surface(width, height, bandRows, layout.Cells());
+  const auto corner = [&](size_t cell, int di, int dj) {
+    const Vertex& v = layout.CellCorner(cell, di, dj);
+    return Corner{v.X, v.Y, v.Depth};
+  };
+  for (int32_t band = 0; band < bands; ++band) {
+    const int32_t top = band * bandRows, bottom = std::min(height, top + bandRows) - 1;
+    surface.StartBand(top, bottom - top + 1);
+    cellBands.ForEach(band, [&](size_t cell) {
+      const Corner c00 = corner(cell, 0, 0), c10 = corner(cell, 1, 0), c11 = corner(cell, 1, 1),
+                   c01 = corner(cell, 0, 1);
+      surface.Triangle(c00, c10, c11, static_cast<int32_t>(cell));
+      surface.Triangle(c00, c11, c01, static_cast<int32_t>(cell));
+    });
+    const auto walk = [&](BandPlotter& plot) {
+      segmentBands.ForEach(band, [&](size_t k) {
+        const GridSegments::Segment segment = segments.At(k);
+        if (!layout.Drawn(segment)) return;
+        const Vertex& a = vertices[segment.From];
+        const Vertex& b = vertices[segment.To];
+        plot.Start(top, bottom, a, b, segment.Cell1, segment.Cell2, firstBits.empty() ? 0 : firstBits[k]);
+        WalkLine(a.Pixel.X, a.Pixel.Y, b.Pixel.X, b.Pixel.Y, plot);
+      });
+    };
+    if (lines != nullptr) {
+      BandPlotter record(draw, surface, seenBits);
+      walk(record);
+      continue;
+    }
+    if (hiddenColor) {
+      BandPlotter hidden(draw, surface, *hiddenColor, false);
+      walk(hidden);
+    }
+    BandPlotter seen(draw, surface, color, true);
+    walk(seen);
+  }
+
+  if (lines == nullptr) return;
+  if (hiddenColor) DrawPass(draw, segments, vertices, firstBits, seenBits, *hiddenColor, false, *lines);
+  DrawPass(draw, segments, vertices, firstBits, seenBits, color, true, *lines);
 }
 
 }  // namespace axo
