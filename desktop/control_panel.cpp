@@ -141,7 +141,7 @@ void TControl_Panel::Plocha() {
   DrawPicture(host);
 }
 
-SweepOutcome TControl_Panel::DrawPicture(SweepHost& host, bool fit) {
+SweepOutcome TControl_Panel::DrawPicture(SweepHost& host, bool fit, SampleCache* samples) {
   // A raster that follows the window catches up with a resize it had to let pass.
   if (runningDrawings_ == 0 && Choices->FollowsWindow()) Choices->FitRasterToWindow();
   const DrawingCount running(runningDrawings_, watchdog_);
@@ -152,7 +152,7 @@ SweepOutcome TControl_Panel::DrawPicture(SweepHost& host, bool fit) {
   options.Fit = fit;
   if (options.IsDefault()) return axo::Plocha(Draw3D->Draw, Fields(), host);
   FieldTexts fields = Fields();
-  const SceneOutcome outcome = RenderScene(Draw3D->Draw, fields, true, options, host);
+  const SceneOutcome outcome = RenderScene(Draw3D->Draw, fields, true, options, host, nullptr, samples);
   if (fit) {
     // The fitted window, in the fields' shortest exact form: Start then draws the same.
     const std::pair<Edit*, const std::string*> edges[] = {

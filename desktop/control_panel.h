@@ -12,6 +12,7 @@
 #include "desktop/view_window.h"
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "scene/render_scene.h"
 #include "sweep/sweep.h"
 
 namespace axo::desktop {
@@ -68,8 +69,9 @@ class TControl_Panel : public Form {
   bool HasDrawn() const { return hasDrawn_; }
   // Draws the fields with the menu's choices into the view window's raster, as Start does but
   // with the given host. Frames of turning and zooming draw through here. fit: the window is
-  // fitted to the surface first and the fields take the fitted edges.
-  SweepOutcome DrawPicture(SweepHost& host, bool fit = false);
+  // fitted to the surface first and the fields take the fitted edges. samples: kept from one
+  // frame for the next (see RenderScene).
+  SweepOutcome DrawPicture(SweepHost& host, bool fit = false, SampleCache* samples = nullptr);
 
   std::unique_ptr<ViewWindow> Draw3D;
   // Turning and zooming in the view window, the choices of its menu and its scene entries;

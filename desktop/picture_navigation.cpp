@@ -263,7 +263,7 @@ void PictureNavigation::DrawFrame(bool fit) {
   inFrame_ = true;
   FrameHost host([this] { Abandon(); });
   try {
-    panel_.DrawPicture(host, fit);
+    panel_.DrawPicture(host, fit, &samples_);
   } catch (...) {
     inFrame_ = false;
     Abandon();

@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QString>
 
+#include "scene/render_scene.h"
+
 namespace axo::desktop {
 
 class TControl_Panel;
@@ -57,6 +59,8 @@ class PictureNavigation : public QObject {
   DragStart start_;
   bool framePending_ = false;
   bool inFrame_ = false;
+  // The samples of the last frame: turning and zooming only change how they are seen.
+  SampleCache samples_;
   // The view of the program's start, for Home.
   QString homeAlfa_, homeBeta_, homeX1_, homeX2_, homeY1_, homeY2_;
 };

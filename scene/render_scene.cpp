@@ -1,5 +1,6 @@
 #include "scene/render_scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -78,6 +79,24 @@ bool InRaster(const TDraw3D& draw, const TPixelPoint& p) {
   return p.X >= 0 && p.X < draw.ImageWidth() && p.Y >= 0 && p.Y < draw.ImageHeight();
 }
 
+// The same projections and roundings as DrawPolyline3D makes for a curve, in its order, for
+// their faults.
+void ProjectCurve(const TDraw3D& draw, const TPoint3D* points, int count) {
+  for (int k = 0; k + 1 < count; ++k) {
+    const TPlanePoint a = draw.Project(points[k]);
+    const TPlanePoint c = draw.Project(points[k + 1]);
+    draw.PixelX(a.U);
+    draw.PixelY(a.V);
+    draw.PixelX(c.U);
+    draw.PixelY(c.V);
+  }
+}
+
+SampleCache::Key CacheKey(const FieldTexts& fields, const SceneOptions& options) {
+  return {fields.RovX, fields.RovY, fields.RovZ,     fields.R1,       fields.R2,
+          fields.S1,   fields.S2,   options.CurvesR, options.CurvesS, options.BothEnds};
+}
+
 // Stands between the sweep and the caller's host: passes everything on, and at each curve
 // does what the scene needs of it before the host hears of it.
 class SceneHost final : public SweepHost {
@@ -86,6 +105,7 @@ class SceneHost final : public SweepHost {
     LineSink* Lines = nullptr;  // draw each curve here, telling these lines
     bool Project = false;       // project each curve as the drawing would, raising its faults
     bool Record = false;        // keep the first sweep's samples as the grid
+    int ExpectedRows = 0;       // rows the grid will most likely have, to reserve room for
   };
 
   SceneHost(TDraw3D& draw, SweepHost& host, const Tasks& tasks, const Rgb& color)
@@ -101,7 +121,7 @@ class SceneHost final : public SweepHost {
   }
   void CurveDrawn(int sweep, int curve) override {
     if (tasks_.Lines != nullptr) DrawCurve();
-    if (tasks_.Project) ProjectCurve();
+    if (tasks_.Project) ProjectCurve(draw_, draw_.CurvePoints.data(), samples_);
     if (tasks_.Record && sweep == 1) RecordRow();
     host_.CurveDrawn(sweep, curve);
   }
@@ -141,21 +161,13 @@ class SceneHost final : public SweepHost {
     }
   }
 
-  // The same projections and roundings as DrawPolyline3D, in its order, for their faults.
-  void ProjectCurve() {
-    for (int k = 0; k + 1 < samples_; ++k) {
-      const TPlanePoint a = draw_.Project(draw_.CurvePoints[k]);
-      const TPlanePoint c = draw_.Project(draw_.CurvePoints[k + 1]);
-      draw_.PixelX(a.U);
-      draw_.PixelY(a.V);
-      draw_.PixelX(c.U);
-      draw_.PixelY(c.V);
-    }
-  }
-
   void RecordRow() {
     if (gridBroken_) return;
-    if (rows_ == 0) columns_ = samples_;
+    if (rows_ == 0) {
+      columns_ = samples_;
+      // Growing by copies would touch every page about twice.
+      points_.reserve(static_cast<size_t>(columns_) * std::max(tasks_.ExpectedRows, 1));
+    }
     if (samples_ != columns_) {  // only a nested run can change the limits between rows
       gridBroken_ = true;
       points_.clear();
@@ -178,7 +190,7 @@ class SceneHost final : public SweepHost {
 }  // namespace
 
 SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
-                         SweepHost& host, LineSink* lines) {
+                         SweepHost& host, LineSink* lines, SampleCache* cache) {
   PrepareRaster(draw, options);
   PrepareWindow(draw, fields, y2Given, options);
   SweepParams params = ParamsFor(options);
@@ -187,12 +199,27 @@ SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const 
     outcome.Sweep = Plocha(draw, fields, host, params);
     return outcome;
   }
+  if (cache != nullptr && lines != nullptr) cache = nullptr;  // the sink hears of every curve
+  const SampleCache::Key key = cache != nullptr ? CacheKey(fields, options) : SampleCache::Key{};
+  if (const SurfaceGrid* kept = cache != nullptr ? cache->Find(key) : nullptr) {
+    params.SetUpOnly = true;
+    outcome.Sweep = Plocha(draw, fields, host, params);
+    if (outcome.Sweep != SweepOutcome::Completed) return outcome;
+    // The run sampled these points before without a message; only the view is new. The
+    // second sweep projects the same points.
+    for (int i = 0; i < kept->CountR; ++i) ProjectCurve(draw, &kept->At(i, 0), kept->CountS);
+    DrawHiddenLines(draw, *kept, options.Color, options.HiddenColor, nullptr);
+    outcome.HiddenDrawn = true;
+    host.RepaintImage();
+    return outcome;
+  }
   // The scene puts the lines into the raster itself.
   params.RasterCurves = false;
   SceneHost::Tasks tasks;
   if (options.Hidden) {
     tasks.Project = true;
     tasks.Record = true;
+    tasks.ExpectedRows = options.CurvesR + 1;
   } else {
     tasks.Lines = lines;
   }
@@ -203,6 +230,9 @@ SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const 
     DrawHiddenLines(draw, grid, options.Color, options.HiddenColor, lines);
     outcome.HiddenDrawn = true;
     host.RepaintImage();  // the curves' repaints showed the background: now the picture
+    // Fewer values of s than a curve can hold: the second sweep took exactly the grid's
+    // points, so any drawing of the same samples completes as this one did.
+    if (cache != nullptr && grid.CountS < kMaxCurveSamples) cache->Keep(key, std::move(grid));
   }
   return outcome;
 }
@@ -218,6 +248,7 @@ SweepOutcome EvaluateSurface(TDraw3D& draw, FieldTexts& fields, bool y2Given, co
   SceneHost::Tasks tasks;
   tasks.Project = true;
   tasks.Record = true;
+  tasks.ExpectedRows = options.CurvesR + 1;
   SceneHost scene(draw, host, tasks, options.Color);
   const SweepOutcome outcome = Plocha(draw, fields, scene, params);
   if (outcome == SweepOutcome::Completed && !scene.TakeGrid(grid)) grid = SurfaceGrid{};

@@ -4,6 +4,9 @@
 // Safe to run on several TDraw3D at once from several threads: it keeps no state of its own.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "scene/line_sink.h"
 #include "scene/scene_options.h"
 #include "scene/surface_grid.h"
@@ -11,6 +14,37 @@
 #include "view/draw3d.h"
 
 namespace axo {
+
+// The samples of the last complete drawing with hidden lines, kept for the next drawing that
+// samples the same: the same formulas, limits, curves and both-ends choice. A drag or a zoom
+// changes only the view of the samples, and evaluating them is most of a dense picture's cost.
+// Owned by the caller; one drawing at a time may use it.
+class SampleCache {
+ public:
+  struct Key {
+    std::string X, Y, Z, R1, R2, S1, S2;
+    int CurvesR = 0, CurvesS = 0;
+    bool BothEnds = false;
+    bool operator==(const Key&) const = default;
+  };
+
+  // The samples kept for key, or nullptr.
+  const SurfaceGrid* Find(const Key& key) const { return held_ && key == key_ ? &grid_ : nullptr; }
+  void Keep(Key key, SurfaceGrid grid) {
+    key_ = std::move(key);
+    grid_ = std::move(grid);
+    held_ = true;
+  }
+  void Clear() {
+    held_ = false;
+    grid_ = SurfaceGrid{};
+  }
+
+ private:
+  bool held_ = false;
+  Key key_;
+  SurfaceGrid grid_;
+};
 
 struct SceneOutcome {
   SweepOutcome Sweep = SweepOutcome::Completed;
@@ -32,9 +66,14 @@ struct SceneOutcome {
 //   with hidden lines removed (or drawn first in HiddenColor), and the host is asked once more
 //   to repaint; otherwise the raster keeps the background.
 // lines, when given, receives every piece of line that goes into the raster, in order.
+// cache, when given, keeps the samples of a completed drawing with hidden lines. A later one
+// (without lines) that finds its samples there reads the fields, clears the raster and sets
+// the view as Plocha does, checks every sample's projection for the faults the first sweep
+// would meet, and draws: the same picture and faults, but the host hears of no sample or
+// curve.
 // Floating-point faults leave as axo::FpFault, as from Plocha.
 SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
-                         SweepHost& host, LineSink* lines = nullptr);
+                         SweepHost& host, LineSink* lines = nullptr, SampleCache* cache = nullptr);
 
 // The surface alone, for writers of meshes: the same preparation as RenderScene (size, fit or
 // derived upper edge), then the first sweep only, reported to host as in the drawing, nothing

@@ -168,6 +168,7 @@ SweepOutcome Plocha(TDraw3D& draw, const FieldTexts& fields, SweepHost& host, co
     host.ShowMessage(failed);
     return SweepOutcome::CompileMessage;
   }
+  if (params.SetUpOnly) return SweepOutcome::Completed;
 
   const SweepOutcome first = RunSweep(run, 1, kAxisR, kAxisS);
   if (first != SweepOutcome::Completed || params.FirstSweepOnly) return first;

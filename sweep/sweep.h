@@ -69,6 +69,10 @@ struct SweepParams {
   bool RasterCurves = true;
   // True: only the curves of constant r are taken; the run ends after the first sweep.
   bool FirstSweepOnly = false;
+  // True: the run ends as Completed before its first sample, with the fields read, the
+  // raster cleared, the view set and the formulas compiled: for a caller that already holds
+  // the samples of these fields.
+  bool SetUpOnly = false;
 };
 
 // The whole Start handler. Reads the fields in the order X1, X2, Y1, Y2, R1, R2, S1, S2,

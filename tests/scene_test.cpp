@@ -434,7 +434,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PinnedCase{"Sphere", Sphere(), Readme(50, 50), 0x53674b6f74811e4bull, 0.4, 0.6},
                     PinnedCase{"Torus", Torus(), Readme(50, 50), 0xa5d11eb5d8fb8ab1ull, 0.4, 0.75},
                     PinnedCase{"KleinBottle", KleinBottle(), Readme(60, 30), 0x5ee77f3c239d29c5ull, 0.3,
-                               0.75}),
+                               0.75},
+                    // The surface is rasterised band by band: long segments and cells that reach across
+                    // many bands, a wide picture of few rows, and one dense enough to be a single band.
+                    PinnedCase{"TallAndNarrow", Torus(), Options([](SceneOptions& o) {
+                                 o.Fit = true, o.Width = 120, o.Height = 2400, o.CurvesR = 7, o.CurvesS = 5;
+                               }),
+                               0x4858e0bcb2411173ull, 0.3, 0.9},
+                    PinnedCase{"WideFromBelow", With(Torus(), [](FieldTexts& f) { f.Beta = "-20"; }),
+                               Options([](SceneOptions& o) { o.Fit = true, o.Width = 8192, o.Height = 300; }),
+                               0xabc0c1f5309b9951ull, 0.3, 0.9},
+                    PinnedCase{"DenseSingleBand", Sphere(), Options([](SceneOptions& o) {
+                                 o.Fit = true, o.Width = 120, o.Height = 120, o.CurvesR = o.CurvesS = 150;
+                               }),
+                               0xd19c35851f6b4ad5ull, 0.5, 1.0}),
     [](const testing::TestParamInfo<PinnedCase>& info) { return std::string(info.param.name); });
 
 // A run that fails leaves the background; the host hears the same as without hidden lines.
@@ -461,6 +474,87 @@ TEST(SceneTest, HiddenFaultsWhereThePlainDrawingFaults) {
     EXPECT_THROW(RenderScene(draw, fields, true, o, host), FpFault);
     EXPECT_EQ(host.sizes1.size(), 0u);
     EXPECT_EQ(host.samples.size(), 50u);
+  }
+}
+
+// ---------------------------------------------------------------- samples kept across drawings
+
+struct CachedPicture {
+  std::unique_ptr<TDraw3D> draw = std::make_unique<TDraw3D>();
+  RecordingHost host;
+  SceneOutcome outcome;
+};
+
+CachedPicture RenderCached(FieldTexts fields, const SceneOptions& options, SampleCache& cache) {
+  CachedPicture p;
+  p.outcome = RenderScene(*p.draw, fields, false, options, p.host, nullptr, &cache);
+  return p;
+}
+
+// Turning, zooming, resizing and recolouring draw from the kept samples exactly the picture
+// drawn anew; anything that changes the samples evaluates them again.
+TEST(SceneCacheTest, KeptSamplesDrawThePictureDrawnAnew) {
+  SampleCache cache;
+  const FieldTexts torus = Torus();
+  ASSERT_FALSE(RenderCached(torus, Hidden(), cache).host.samples.empty());
+  struct Step {
+    const char* name;
+    FieldTexts fields;
+    SceneOptions options;
+    bool kept;  // drawn from the kept samples
+  };
+  const Step steps[] = {
+      {"turned", With(torus, [](FieldTexts& f) { f.Alfa = "75", f.Beta = "-40"; }), Hidden(), true},
+      {"zoomed", With(torus, [](FieldTexts& f) { f.X1 = "-2", f.X2 = "3", f.Y1 = "-1"; }), Hidden(), true},
+      {"resized and recoloured", torus, Hidden(Options([](SceneOptions& o) {
+         o.Width = 300, o.Height = 500, o.HiddenColor = Rgb{0, 0, 255}, o.Background = Rgb{0, 0, 0};
+       })),
+       true},
+      {"other formula", With(torus, [](FieldTexts& f) { f.RovZ = "3*sin(s)"; }), Hidden(), false},
+      {"other curves", torus, Hidden(Options([](SceneOptions& o) { o.CurvesS = 20; })), false},
+      {"both ends", torus, Hidden(Options([](SceneOptions& o) { o.CurvesS = 20, o.BothEnds = true; })),
+       false},
+      {"other limit", With(torus, [](FieldTexts& f) { f.S2 = "3"; }), Hidden(), false},
+  };
+  for (const Step& step : steps) {
+    const CachedPicture cached = RenderCached(step.fields, step.options, cache);
+    const Picture anew = Render(step.fields, step.options);
+    ASSERT_TRUE(cached.outcome.HiddenDrawn) << step.name;
+    EXPECT_TRUE(Pixels(*cached.draw) == Pixels(*anew.draw)) << step.name;
+    EXPECT_EQ(cached.host.samples.empty(), step.kept) << step.name;
+  }
+}
+
+// A view that cannot be drawn fails on kept samples as it fails anew.
+TEST(SceneCacheTest, KeptSamplesFaultAsTheDrawingDoes) {
+  SampleCache cache;
+  RenderCached(FieldTexts{}, Hidden(), cache);
+  FieldTexts tiny;
+  tiny.X1 = "0", tiny.X2 = "1e-300";  // pixels beyond the 32-bit range
+  FieldTexts huge;
+  huge.Alfa = "1e999";  // beyond the double range as it is read
+  for (FieldTexts fields : {tiny, huge}) {
+    TDraw3D draw;
+    RecordingHost host;
+    EXPECT_THROW(RenderScene(draw, fields, true, Hidden(), host, nullptr, &cache), FpFault);
+    EXPECT_TRUE(host.samples.empty());
+    // The samples are still kept for the next view.
+    EXPECT_TRUE(RenderCached(FieldTexts{}, Hidden(), cache).host.samples.empty());
+  }
+}
+
+// Only a complete drawing whose second sweep took the same points is kept.
+TEST(SceneCacheTest, KeepsOnlyWhatAnotherDrawingWouldRepeat) {
+  FieldTexts failing;
+  failing.RovX = "ln(3-r)";
+  SceneOptions full = Hidden(Options([](SceneOptions& o) { o.CurvesS = 800, o.BothEnds = true; }));
+  const std::pair<FieldTexts, SceneOptions> cases[] = {{failing, Hidden()}, {Torus(), full}};
+  for (const auto& [fields, options] : cases) {
+    SampleCache cache;
+    const CachedPicture first = RenderCached(fields, options, cache);
+    const CachedPicture second = RenderCached(fields, options, cache);
+    EXPECT_TRUE(SameSamples(first.host.samples, second.host.samples));
+    EXPECT_EQ(first.host.messages, second.host.messages);
   }
 }
 
