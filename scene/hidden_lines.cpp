@@ -1,8 +1,9 @@
-// The surface is rasterised once into a depth buffer and a buffer of cell numbers, in integer
-// arithmetic on corners rounded to 1/16 pixel, so the result does not depend on the compiler.
-// Each segment is then walked exactly as the plain drawing walks it; a pixel is seen when the
-// front-most cell there is one of the cells the segment borders, or lies within a small bias
-// in front of the segment (the depth its plane gains over a pixel and a half).
+// The surface is rasterised into a depth buffer and a buffer of cell numbers, a band of rows
+// at a time, in integer arithmetic on corners rounded to 1/16 pixel, so the result does not
+// depend on the compiler. Each segment is walked exactly as the plain drawing walks it; a
+// pixel is seen when the front-most cell there is one of the cells the segment borders, or
+// lies within a small bias in front of the segment (the depth its plane gains over a pixel
+// and a half).
 #include "scene/hidden_lines.h"
 
 #include <algorithm>

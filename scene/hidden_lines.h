@@ -17,9 +17,10 @@ namespace axo {
 // each, as the second sweep caps them). A curve pixel is drawn in color when no cell of the
 // grid lies in front of it; with hiddenColor the other pixels are drawn first in that colour.
 // lines, when given, receives each run of pixels drawn within a segment. Every cell is an
-// opaque quadrilateral, seen from both sides. Memory: 8 bytes per pixel of the picture (a
-// thread keeps them for its next picture of up to 2^21 pixels) and a few numbers per grid
-// point and cell.
+// opaque quadrilateral, seen from both sides. Memory: 8 bytes per pixel of a band of rows
+// (about 256 KB; the whole picture when the grid is denser than the picture's pixels; a
+// thread keeps the buffer for its next picture), a few numbers per grid point, cell and
+// segment, and with lines one bit per line pixel.
 void DrawHiddenLines(TDraw3D& draw, const SurfaceGrid& grid, const Rgb& color,
                      const std::optional<Rgb>& hiddenColor, LineSink* lines);
 
