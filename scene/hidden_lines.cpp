@@ -318,14 +318,16 @@ class GridSegments {
     }
   }
 
+  // Segment k, found with 32-bit divisions: a grid has fewer than 2^32 segments.
   Segment At(size_t k) const {
     if (k < rowSegments_) {
-      const auto cellsS = static_cast<size_t>(countS_ - 1);
-      return RowSegment(static_cast<int>(k / cellsS), static_cast<int>(k % cellsS));
+      const auto at = static_cast<uint32_t>(k), cellsS = static_cast<uint32_t>(countS_ - 1);
+      const uint32_t i = at / cellsS;
+      return RowSegment(static_cast<int>(i), static_cast<int>(at - i * cellsS));
     }
-    k -= rowSegments_;
-    const auto steps = static_cast<size_t>(columnRows_ - 1);
-    return ColumnSegment(static_cast<int>(k % steps), static_cast<int>(k / steps));
+    const auto at = static_cast<uint32_t>(k - rowSegments_), steps = static_cast<uint32_t>(columnRows_ - 1);
+    const uint32_t j = at / steps;
+    return ColumnSegment(static_cast<int>(at - j * steps), static_cast<int>(j));
   }
 
  private:
@@ -372,10 +374,21 @@ class GridLayout {
   const GridSegments& Segments() const { return segments_; }
   size_t Cells() const { return static_cast<size_t>(grid_.CountR - 1) * (grid_.CountS - 1); }
 
-  // Corner (i + di, j + dj) of the cell at (i, j).
-  const Vertex& CellCorner(size_t cell, int di, int dj) const {
-    const size_t cellsS = static_cast<size_t>(grid_.CountS) - 1;
-    return vertices_[(cell / cellsS + di) * grid_.CountS + cell % cellsS + dj];
+  // The vertex at the cell's corner (i, j); the others follow at + 1, at + CountS and
+  // at + CountS + 1.
+  size_t CellCorner(size_t cell) const {
+    const auto at = static_cast<uint32_t>(cell), cellsS = static_cast<uint32_t>(grid_.CountS - 1);
+    const uint32_t i = at / cellsS;
+    return static_cast<size_t>(i) * grid_.CountS + (at - i * cellsS);
+  }
+  // visit(cell, corner) for every cell in order, corner as CellCorner gives it.
+  template <typename Visit>
+  void ForEachCell(const Visit& visit) const {
+    size_t cell = 0;
+    for (int i = 0; i + 1 < grid_.CountR; ++i) {
+      for (int j = 0; j + 1 < grid_.CountS; ++j, ++cell)
+        visit(cell, static_cast<size_t>(i) * grid_.CountS + j);
+    }
   }
 
   // visit(cell, rows) for every cell in order: the rows within the picture that its corners
@@ -450,12 +463,12 @@ int32_t BandRowsFor(const TDraw3D& draw, const GridLayout& layout) {
 }
 
 // The cells or segments that reach each band, in ascending order within a band; with one band,
-// all of them, and no list is kept.
+// no list is kept.
 class BandLists {
  public:
   // forEach(visit) calls visit(k, rows, ...) for every item k in order.
   template <typename ForEach>
-  BandLists(size_t count, int32_t height, int32_t bandRows, const ForEach& forEach) : count_(count) {
+  BandLists(int32_t height, int32_t bandRows, const ForEach& forEach) {
     if (bandRows >= height) return;
     std::vector<int32_t> bandOf(static_cast<size_t>(height));  // of each row
     for (int32_t y = 0; y < height; ++y) bandOf[static_cast<size_t>(y)] = y / bandRows;
@@ -475,17 +488,14 @@ class BandLists {
     });
   }
 
+  // False with one band: then every item reaches it.
+  bool Listed() const { return !start_.empty(); }
   template <typename Visit>
   void ForEach(int32_t band, const Visit& visit) const {
-    if (start_.empty()) {
-      for (size_t k = 0; k < count_; ++k) visit(k);
-      return;
-    }
     for (size_t at = start_[band]; at < start_[band + 1]; ++at) visit(items_[at]);
   }
 
  private:
-  size_t count_;
   std::vector<size_t> start_;  // of each band's list in items_, and the end
   std::vector<uint32_t> items_;
 };
@@ -669,36 +679,42 @@ void DrawHiddenLines(TDraw3D& draw, const SurfaceGrid& grid, const Rgb& color,
 
   const int32_t bandRows = BandRowsFor(draw, layout);
   const int32_t bands = (height + bandRows - 1) / bandRows;
-  const BandLists cellBands(layout.Cells(), height, bandRows,
-                            [&](const auto& visit) { layout.ForEachCellRows(visit); });
-  const BandLists segmentBands(segments.Count(), height, bandRows,
+  const BandLists cellBands(height, bandRows, [&](const auto& visit) { layout.ForEachCellRows(visit); });
+  const BandLists segmentBands(height, bandRows,
                                [&](const auto& visit) { layout.ForEachSegmentRows(visit); });
 
   // Band by band: the cells that reach it rasterised in order, then the pixels of the
   // segments that reach it decided: the hidden ones drawn first, then the seen ones on top.
   SurfaceRaster surface(width, height, bandRows, layout.Cells());
-  const auto corner = [&](size_t cell, int di, int dj) {
-    const Vertex& v = layout.CellCorner(cell, di, dj);
-    return Corner{v.X, v.Y, v.Depth};
+  const size_t countS = static_cast<size_t>(grid.CountS);
+  const auto fill = [&](size_t cell, size_t at) {
+    const auto corner = [&](size_t k) { return Corner{vertices[k].X, vertices[k].Y, vertices[k].Depth}; };
+    const Corner c00 = corner(at), c10 = corner(at + countS), c11 = corner(at + countS + 1),
+                 c01 = corner(at + 1);
+    surface.Triangle(c00, c10, c11, static_cast<int32_t>(cell));
+    surface.Triangle(c00, c11, c01, static_cast<int32_t>(cell));
   };
   for (int32_t band = 0; band < bands; ++band) {
     const int32_t top = band * bandRows, bottom = std::min(height, top + bandRows) - 1;
     surface.StartBand(top, bottom - top + 1);
-    cellBands.ForEach(band, [&](size_t cell) {
-      const Corner c00 = corner(cell, 0, 0), c10 = corner(cell, 1, 0), c11 = corner(cell, 1, 1),
-                   c01 = corner(cell, 0, 1);
-      surface.Triangle(c00, c10, c11, static_cast<int32_t>(cell));
-      surface.Triangle(c00, c11, c01, static_cast<int32_t>(cell));
-    });
+    if (cellBands.Listed()) {
+      cellBands.ForEach(band, [&](size_t cell) { fill(cell, layout.CellCorner(cell)); });
+    } else {
+      layout.ForEachCell(fill);
+    }
     const auto walk = [&](BandPlotter& plot) {
-      segmentBands.ForEach(band, [&](size_t k) {
-        const GridSegments::Segment segment = segments.At(k);
-        if (!layout.Drawn(segment)) return;
-        const Vertex& a = vertices[segment.From];
-        const Vertex& b = vertices[segment.To];
-        plot.Start(top, bottom, a, b, segment.Cell1, segment.Cell2, firstBits.empty() ? 0 : firstBits[k]);
+      const auto segment = [&](size_t k, const GridSegments::Segment& s) {
+        if (!layout.Drawn(s)) return;
+        const Vertex& a = vertices[s.From];
+        const Vertex& b = vertices[s.To];
+        plot.Start(top, bottom, a, b, s.Cell1, s.Cell2, firstBits.empty() ? 0 : firstBits[k]);
         WalkLine(a.Pixel.X, a.Pixel.Y, b.Pixel.X, b.Pixel.Y, plot);
-      });
+      };
+      if (segmentBands.Listed()) {
+        segmentBands.ForEach(band, [&](size_t k) { segment(k, segments.At(k)); });
+      } else {
+        segments.ForEach([&](size_t k, const GridSegments::Segment& s, bool) { segment(k, s); });
+      }
     };
     if (lines != nullptr) {
       BandPlotter record(draw, surface, seenBits);
