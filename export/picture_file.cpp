@@ -108,6 +108,18 @@ uint32_t ColourKey(const uint8_t* bgr) {
   return bgr[0] | bgr[1] << 8 | static_cast<uint32_t>(bgr[2]) << 16;
 }
 
+uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The eight pixels from p on have one colour: each pixel equals the next. Most of a picture
+// is its background, passed over eight pixels at a time.
+bool EightAlike(const uint8_t* p) {
+  return Load64(p) == Load64(p + 3) && Load64(p + 8) == Load64(p + 11) && Load64(p + 13) == Load64(p + 16);
+}
+
 // False when the picture has more than 256 colours.
 bool IndexPixels(const TDraw3D& draw, IndexedPixels& out) {
   std::vector<uint32_t> keys;
@@ -117,8 +129,10 @@ bool IndexPixels(const TDraw3D& draw, IndexedPixels& out) {
   keys.push_back(lastKey);
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* row = draw.ScanLine(y);
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t key = ColourKey(row + 3 * x);
+    for (int32_t x = 0; x < width;) {
+      const uint8_t* p = row + 3 * x;
+      x += x + 8 <= width && EightAlike(p) ? 8 : 1;
+      const uint32_t key = ColourKey(p);
       if (key == lastKey) continue;
       lastKey = key;
       if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
@@ -133,21 +147,40 @@ bool IndexPixels(const TDraw3D& draw, IndexedPixels& out) {
   }
   out.RowBytes = (static_cast<size_t>(width) * out.BitDepth + 7) / 8;
   out.Rows.resize(out.RowBytes * height);
+  const int depth = out.BitDepth;
   lastKey = keys[0];
   unsigned lastIndex = 0;
+  unsigned runIndex = 0;  // runByte is a byte of pixels of this index
+  uint8_t runByte = 0;
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* row = draw.ScanLine(y);
     uint8_t* packed = out.Rows.data() + out.RowBytes * y;
     unsigned bits = 0;  // pending indices, the oldest in the highest bits
     int pending = 0;    // how many bits are pending
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t key = ColourKey(row + 3 * x);
+    for (int32_t x = 0; x < width;) {
+      const uint8_t* p = row + 3 * x;
+      // Eight alike from a multiple of eight fill whole bytes: none are pending.
+      const bool eight = x % 8 == 0 && x + 8 <= width && EightAlike(p);
+      const uint32_t key = ColourKey(p);
       if (key != lastKey) {
         lastKey = key;
         lastIndex = static_cast<unsigned>(std::find(keys.begin(), keys.end(), key) - keys.begin());
       }
-      bits = bits << out.BitDepth | lastIndex;
-      pending += out.BitDepth;
+      if (eight) {
+        if (runIndex != lastIndex) {
+          runIndex = lastIndex;
+          runByte = 0;
+          for (int shift = 0; shift < 8; shift += depth)
+            runByte = static_cast<uint8_t>(runByte | runIndex << shift);
+        }
+        std::memset(packed, runByte, static_cast<size_t>(depth));
+        packed += depth;
+        x += 8;
+        continue;
+      }
+      ++x;
+      bits = bits << depth | lastIndex;
+      pending += depth;
       if (pending == 8) {
         *packed++ = static_cast<uint8_t>(bits);
         bits = 0;

@@ -119,8 +119,9 @@ TEST_F(PictureFileTest, BmpHoldsPaddedBgrRowsBottomUp) {
 struct PngCase {
   const char* name;
   int32_t width, height;
-  int colours;  // pixel (x, y) gets colour (x + y * width) % colours
+  int colours;  // pixel (x, y) gets colour (x + y * width) / run % colours
   int ihdrBitDepth, ihdrColourType;
+  int run = 1;
 };
 std::ostream& operator<<(std::ostream& os, const PngCase& c) {
   return os << c.name;
@@ -133,7 +134,7 @@ TEST_P(PngRoundTripTest, DecodesToTheRaster) {
   auto draw = std::make_unique<TDraw3D>();
   draw->InitImage(c.width, c.height);
   auto colour = [&](int32_t x, int32_t y) {
-    const int k = (x + y * c.width) % c.colours;
+    const int k = (x + y * c.width) / c.run % c.colours;
     return std::vector<int>{k % 256, (k * 7) % 256, k / 256 * 40};  // red, green, blue; all distinct
   };
   for (int32_t y = 0; y < c.height; ++y) {
@@ -174,8 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, PngRoundTripTest,
     testing::Values(PngCase{"OneColour", 9, 2, 1, 1, 3}, PngCase{"TwoColours", 13, 3, 2, 1, 3},
                     PngCase{"FourColours", 7, 3, 4, 2, 3}, PngCase{"FifteenColours", 5, 3, 15, 4, 3},
-                    PngCase{"AllOfAPalette", 16, 16, 256, 8, 3},
-                    PngCase{"BeyondAPalette", 20, 13, 257, 8, 2}),
+                    PngCase{"AllOfAPalette", 16, 16, 256, 8, 3}, PngCase{"BeyondAPalette", 20, 13, 257, 8, 2},
+                    // Runs of one colour, passed over eight pixels at a time, that begin and
+                    // end anywhere in a row.
+                    PngCase{"RunsOfTwo", 45, 7, 2, 1, 3, 19}, PngCase{"RunsOfThree", 45, 7, 3, 2, 3, 11},
+                    PngCase{"RunsOfNine", 43, 9, 9, 4, 3, 13}, PngCase{"RunsOfMany", 61, 40, 200, 8, 3, 9}),
     [](const testing::TestParamInfo<PngCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PictureFileTest, ReplacesOnlyTheNamedFile) {
