@@ -16,6 +16,7 @@
 #include "cli/options.h"
 #include "cli/render_host.h"
 #include "cli/time_limit.h"
+#include "cli/warm_heap.h"
 #include "export/atomic_file.h"
 #include "export/gif_file.h"
 #include "export/mesh_file.h"
@@ -113,8 +114,11 @@ std::string EndlessText(const TDraw3D& draw, const RenderHost& host) {
 Outcome Draw(TDraw3D& draw, Settings& scene, const RenderOptions& options, RenderHost& host,
              const TimeLimit& limit, LineSink* lines = nullptr) {
   const InterruptionScope stopWhenTimeIsUp(limit.Signal());
+  // Without points and summary nothing needs to hear of every sample.
+  SampleCache samples;
+  SampleCache* quiet = options.PointsGiven || options.Summary ? nullptr : &samples;
   try {
-    switch (RenderScene(draw, scene.Fields, scene.Y2Given, scene.Options, host, lines).Sweep) {
+    switch (RenderScene(draw, scene.Fields, scene.Y2Given, scene.Options, host, lines, quiet).Sweep) {
       case SweepOutcome::Completed:
         return {};
       case SweepOutcome::CompileMessage:
@@ -195,6 +199,11 @@ int Finish(const Outcome& outcome, const std::vector<std::string>& writeErrors, 
 }
 
 int Render(const RenderOptions& options) {
+  // The raster (unless it is mapped on its own), the hidden-line buffers, the grid and the
+  // picture file's encoder.
+  const SceneOptions& picture = options.Scene.Options;
+  const size_t raster = 3 * static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height);
+  WarmHeap((raster < kWarmBlockLimit ? raster : 0) + (size_t{2} << 20));
   const TimeLimit limit(options.TimeoutGiven ? std::optional(options.TimeoutSeconds) : std::nullopt);
   TDraw3D draw;  // the scene makes the raster of the asked size
   PointsFile points(options);

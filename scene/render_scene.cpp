@@ -102,10 +102,11 @@ SampleCache::Key CacheKey(const FieldTexts& fields, const SceneOptions& options)
 class SceneHost final : public SweepHost {
  public:
   struct Tasks {
-    LineSink* Lines = nullptr;  // draw each curve here, telling these lines
-    bool Project = false;       // project each curve as the drawing would, raising its faults
-    bool Record = false;        // keep the first sweep's samples as the grid
-    int ExpectedRows = 0;       // rows the grid will most likely have, to reserve room for
+    LineSink* Lines = nullptr;     // draw each curve here, telling these lines
+    bool Project = false;          // project each curve as the drawing would, raising its faults
+    bool Record = false;           // keep the first sweep's samples as the grid
+    int ExpectedRows = 0;          // rows the grid will most likely have, to reserve room for
+    bool QuietFirstSweep = false;  // the host heard of the first sweep already
   };
 
   SceneHost(TDraw3D& draw, SweepHost& host, const Tasks& tasks, const Rgb& color)
@@ -117,13 +118,13 @@ class SceneHost final : public SweepHost {
   void ShowMessage(const std::string& message) override { host_.ShowMessage(message); }
   void SampleTaken(const SampleInfo& sample) override {
     samples_ = sample.Index + 1;
-    host_.SampleTaken(sample);
+    if (!Quiet(sample.Sweep)) host_.SampleTaken(sample);
   }
   void CurveDrawn(int sweep, int curve) override {
     if (tasks_.Lines != nullptr) DrawCurve();
     if (tasks_.Project) ProjectCurve(draw_, draw_.CurvePoints.data(), samples_);
     if (tasks_.Record && sweep == 1) RecordRow();
-    host_.CurveDrawn(sweep, curve);
+    if (!Quiet(sweep)) host_.CurveDrawn(sweep, curve);
   }
   bool ContinueEndless() override {
     const bool goOn = host_.ContinueEndless();
@@ -141,6 +142,8 @@ class SceneHost final : public SweepHost {
   }
 
  private:
+  bool Quiet(int sweep) const { return tasks_.QuietFirstSweep && sweep == 1; }
+
   // The segments of the curve as DrawPolyline3D puts them into the raster, each also told
   // to the sink; a segment follows on from the one before unless that one was left out.
   void DrawCurve() {
@@ -223,15 +226,29 @@ SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const 
   } else {
     tasks.Lines = lines;
   }
-  SceneHost scene(draw, host, tasks, options.Color);
-  outcome.Sweep = Plocha(draw, fields, scene, params);
+  // The host of a cache need not hear of every sample: the second sweep, which only takes the
+  // grid's points again, is left out.
+  params.FirstSweepOnly = cache != nullptr;
   SurfaceGrid grid;
-  if (options.Hidden && outcome.Sweep == SweepOutcome::Completed && scene.TakeGrid(grid)) {
+  const auto run = [&] {
+    SceneHost scene(draw, host, tasks, options.Color);
+    outcome.Sweep = Plocha(draw, fields, scene, params);
+    return options.Hidden && outcome.Sweep == SweepOutcome::Completed && scene.TakeGrid(grid);
+  };
+  bool whole = run();
+  // Unless s has as many values as a curve can hold: the first sweep may have cut its curves
+  // short, and the second may reach points beyond the grid. Then the whole drawing after all,
+  // the host hearing only of its second sweep.
+  if (whole && params.FirstSweepOnly && grid.CountS >= kMaxCurveSamples) {
+    params.FirstSweepOnly = false;
+    tasks.QuietFirstSweep = true;
+    whole = run();
+  }
+  if (whole) {
     DrawHiddenLines(draw, grid, options.Color, options.HiddenColor, lines);
     outcome.HiddenDrawn = true;
     host.RepaintImage();  // the curves' repaints showed the background: now the picture
-    // Fewer values of s than a curve can hold: the second sweep took exactly the grid's
-    // points, so any drawing of the same samples completes as this one did.
+    // Any drawing of the same samples completes as this one did.
     if (cache != nullptr && grid.CountS < kMaxCurveSamples) cache->Keep(key, std::move(grid));
   }
   return outcome;

@@ -66,11 +66,13 @@ struct SceneOutcome {
 //   with hidden lines removed (or drawn first in HiddenColor), and the host is asked once more
 //   to repaint; otherwise the raster keeps the background.
 // lines, when given, receives every piece of line that goes into the raster, in order.
-// cache, when given, keeps the samples of a completed drawing with hidden lines. A later one
-// (without lines) that finds its samples there reads the fields, clears the raster and sets
-// the view as Plocha does, checks every sample's projection for the faults the first sweep
-// would meet, and draws: the same picture and faults, but the host hears of no sample or
-// curve.
+// cache, when given, keeps the samples of a completed drawing with hidden lines, and tells
+// that the host need not hear of every sample. A drawing with hidden lines (and without
+// lines) then leaves out the second sweep, which takes the first sweep's points again, unless
+// s has as many values as a curve can hold. A later drawing that finds its samples there reads
+// the fields, clears the raster and sets the view as Plocha does, checks every sample's
+// projection for the faults the first sweep would meet, and draws: the same picture, outcome
+// and faults, but the host hears of no sample or curve.
 // Floating-point faults leave as axo::FpFault, as from Plocha.
 SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
                          SweepHost& host, LineSink* lines = nullptr, SampleCache* cache = nullptr);

@@ -543,7 +543,8 @@ TEST(SceneCacheTest, KeptSamplesFaultAsTheDrawingDoes) {
   }
 }
 
-// Only a complete drawing whose second sweep took the same points is kept.
+// Only a complete drawing whose second sweep took the same points is kept; the host of a
+// drawing that is not kept hears what it hears without a cache, and the picture is the same.
 TEST(SceneCacheTest, KeepsOnlyWhatAnotherDrawingWouldRepeat) {
   FieldTexts failing;
   failing.RovX = "ln(3-r)";
@@ -551,11 +552,24 @@ TEST(SceneCacheTest, KeepsOnlyWhatAnotherDrawingWouldRepeat) {
   const std::pair<FieldTexts, SceneOptions> cases[] = {{failing, Hidden()}, {Torus(), full}};
   for (const auto& [fields, options] : cases) {
     SampleCache cache;
-    const CachedPicture first = RenderCached(fields, options, cache);
-    const CachedPicture second = RenderCached(fields, options, cache);
-    EXPECT_TRUE(SameSamples(first.host.samples, second.host.samples));
-    EXPECT_EQ(first.host.messages, second.host.messages);
+    const Picture anew = Render(fields, options);
+    for (int k = 0; k < 2; ++k) {
+      const CachedPicture cached = RenderCached(fields, options, cache);
+      EXPECT_TRUE(SameSamples(cached.host.samples, anew.host.samples));
+      EXPECT_EQ(cached.host.messages, anew.host.messages);
+      EXPECT_TRUE(Pixels(*cached.draw) == Pixels(*anew.draw));
+    }
   }
+}
+
+// A drawing kept for later leaves out the second sweep: it takes the same points again.
+TEST(SceneCacheTest, KeptDrawingLeavesOutTheSecondSweep) {
+  SampleCache cache;
+  const CachedPicture cached = RenderCached(Torus(), Hidden(), cache);
+  const Picture anew = Render(Torus(), Hidden());
+  EXPECT_EQ(cached.host.sizes1, anew.host.sizes1);
+  EXPECT_TRUE(cached.host.sizes2.empty());
+  EXPECT_TRUE(Pixels(*cached.draw) == Pixels(*anew.draw));
 }
 
 // ---------------------------------------------------------------- fit
