@@ -1,5 +1,6 @@
 // The hidden-line pass on the default torus at 50, 200 and 800 curves per family (the grid
-// evaluated beforehand), the whole picture with and without hidden lines, and what --fit adds.
+// evaluated beforehand), the whole picture with and without hidden lines, what --fit adds,
+// and pictures drawn from kept samples, as during a drag.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -43,7 +44,8 @@ void BM_HiddenLinePass(benchmark::State& state) {
 BENCHMARK(BM_HiddenLinePass)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 // The whole picture: both sweeps evaluated as Start evaluates them, then drawn.
-void BM_Scene(benchmark::State& state, bool hidden, bool fit) {
+// quiet: as the renderer draws without points or summary, nobody hearing of every sample.
+void BM_Scene(benchmark::State& state, bool hidden, bool fit, bool quiet) {
   auto draw = std::make_unique<TDraw3D>();
   QuietHost host;
   SceneOptions options = WithCurves(static_cast<int>(state.range(0)));
@@ -51,15 +53,51 @@ void BM_Scene(benchmark::State& state, bool hidden, bool fit) {
   options.Fit = fit;
   for (auto _ : state) {
     FieldTexts fields;
-    if (RenderScene(*draw, fields, false, options, host).Sweep != SweepOutcome::Completed) {
+    SampleCache samples;
+    if (RenderScene(*draw, fields, false, options, host, nullptr, quiet ? &samples : nullptr).Sweep !=
+        SweepOutcome::Completed) {
       state.SkipWithError("drawing incomplete");
     }
     benchmark::DoNotOptimize(draw->Bits());
   }
 }
-BENCHMARK_CAPTURE(BM_Scene, plain, false, false)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scene, hidden, true, false)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scene, fit, false, true)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scene, plain, false, false, false)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scene, hidden, true, false, false)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scene, hidden_quiet, true, false, true)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scene, fit, false, true, false)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// A drag: the view turns by ten degrees and back, every picture drawn from the samples kept
+// from the one before.
+void BM_SceneFromKeptSamples(benchmark::State& state) {
+  auto draw = std::make_unique<TDraw3D>();
+  QuietHost host;
+  SceneOptions options = WithCurves(static_cast<int>(state.range(0)));
+  options.Hidden = true;
+  SampleCache samples;
+  int frame = 0;
+  for (auto _ : state) {
+    FieldTexts fields;
+    fields.Alfa = ++frame % 2 == 0 ? "30" : "40";
+    if (RenderScene(*draw, fields, false, options, host, nullptr, &samples).Sweep !=
+        SweepOutcome::Completed) {
+      state.SkipWithError("drawing incomplete");
+    }
+    benchmark::DoNotOptimize(draw->Bits());
+  }
+}
+BENCHMARK(BM_SceneFromKeptSamples)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace axo

@@ -107,6 +107,7 @@ class SceneHost final : public SweepHost {
     bool Record = false;           // keep the first sweep's samples as the grid
     int ExpectedRows = 0;          // rows the grid will most likely have, to reserve room for
     bool QuietFirstSweep = false;  // the host heard of the first sweep already
+    bool CountedValues = false;    // the run counts its values (both ends)
   };
 
   SceneHost(TDraw3D& draw, SweepHost& host, const Tasks& tasks, const Rgb& color)
@@ -131,6 +132,10 @@ class SceneHost final : public SweepHost {
     if (goOn) gridBroken_ = true;  // the same row again and again: no grid to keep
     return goOn;
   }
+
+  // The first sweep's curves held every value of s: the second sweep takes exactly the
+  // grid's points.
+  bool RowsWhole() const { return !rowsCut_; }
 
   // The grid of the first sweep, when every row had the same number of samples.
   bool TakeGrid(SurfaceGrid& grid) {
@@ -166,6 +171,9 @@ class SceneHost final : public SweepHost {
 
   void RecordRow() {
     if (gridBroken_) return;
+    // A full curve whose next value of s is still within the limit was cut short: the
+    // second sweep then reaches values of s beyond the grid.
+    if (samples_ == kMaxCurveSamples && !tasks_.CountedValues && draw_.VarS <= draw_.S2) rowsCut_ = true;
     if (rows_ == 0) {
       columns_ = samples_;
       // Growing by copies would touch every page about twice.
@@ -188,6 +196,7 @@ class SceneHost final : public SweepHost {
   std::vector<TPoint3D> points_;
   int rows_ = 0, columns_ = 0;
   bool gridBroken_ = false;
+  bool rowsCut_ = false;
 };
 
 }  // namespace
@@ -226,20 +235,22 @@ SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const 
   } else {
     tasks.Lines = lines;
   }
+  tasks.CountedValues = options.BothEnds;
   // The host of a cache need not hear of every sample: the second sweep, which only takes the
   // grid's points again, is left out.
   params.FirstSweepOnly = cache != nullptr;
   SurfaceGrid grid;
+  bool rowsWhole = false;
   const auto run = [&] {
     SceneHost scene(draw, host, tasks, options.Color);
     outcome.Sweep = Plocha(draw, fields, scene, params);
+    rowsWhole = scene.RowsWhole();
     return options.Hidden && outcome.Sweep == SweepOutcome::Completed && scene.TakeGrid(grid);
   };
   bool whole = run();
-  // Unless s has as many values as a curve can hold: the first sweep may have cut its curves
-  // short, and the second may reach points beyond the grid. Then the whole drawing after all,
-  // the host hearing only of its second sweep.
-  if (whole && params.FirstSweepOnly && grid.CountS >= kMaxCurveSamples) {
+  // Unless the first sweep cut its curves short: then the second reaches points beyond the
+  // grid, and the whole drawing is made after all, the host hearing only of its second sweep.
+  if (whole && params.FirstSweepOnly && !rowsWhole) {
     params.FirstSweepOnly = false;
     tasks.QuietFirstSweep = true;
     whole = run();
@@ -249,7 +260,7 @@ SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const 
     outcome.HiddenDrawn = true;
     host.RepaintImage();  // the curves' repaints showed the background: now the picture
     // Any drawing of the same samples completes as this one did.
-    if (cache != nullptr && grid.CountS < kMaxCurveSamples) cache->Keep(key, std::move(grid));
+    if (cache != nullptr && rowsWhole) cache->Keep(key, std::move(grid));
   }
   return outcome;
 }

@@ -69,7 +69,7 @@ struct SceneOutcome {
 // cache, when given, keeps the samples of a completed drawing with hidden lines, and tells
 // that the host need not hear of every sample. A drawing with hidden lines (and without
 // lines) then leaves out the second sweep, which takes the first sweep's points again, unless
-// s has as many values as a curve can hold. A later drawing that finds its samples there reads
+// s has more values than a curve can hold. A later drawing that finds its samples there reads
 // the fields, clears the raster and sets the view as Plocha does, checks every sample's
 // projection for the faults the first sweep would meet, and draws: the same picture, outcome
 // and faults, but the host hears of no sample or curve.

@@ -548,8 +548,11 @@ TEST(SceneCacheTest, KeptSamplesFaultAsTheDrawingDoes) {
 TEST(SceneCacheTest, KeepsOnlyWhatAnotherDrawingWouldRepeat) {
   FieldTexts failing;
   failing.RovX = "ln(3-r)";
-  SceneOptions full = Hidden(Options([](SceneOptions& o) { o.CurvesS = 800, o.BothEnds = true; }));
-  const std::pair<FieldTexts, SceneOptions> cases[] = {{failing, Hidden()}, {Torus(), full}};
+  // The step of s is below the spacing of doubles there: each curve of the first sweep is cut
+  // at the most samples a curve holds, and the second sweep stays on one value of s.
+  const FieldTexts stalling =
+      With(Torus(), [](FieldTexts& f) { f.S1 = "1e16", f.S2 = "1.0000000000000002e16"; });
+  const std::pair<FieldTexts, SceneOptions> cases[] = {{failing, Hidden()}, {stalling, Hidden()}};
   for (const auto& [fields, options] : cases) {
     SampleCache cache;
     const Picture anew = Render(fields, options);
@@ -562,14 +565,21 @@ TEST(SceneCacheTest, KeepsOnlyWhatAnotherDrawingWouldRepeat) {
   }
 }
 
-// A drawing kept for later leaves out the second sweep: it takes the same points again.
+// A drawing kept for later leaves out the second sweep: it takes the same points again, also
+// when s has just as many values as a curve can hold.
 TEST(SceneCacheTest, KeptDrawingLeavesOutTheSecondSweep) {
-  SampleCache cache;
-  const CachedPicture cached = RenderCached(Torus(), Hidden(), cache);
-  const Picture anew = Render(Torus(), Hidden());
-  EXPECT_EQ(cached.host.sizes1, anew.host.sizes1);
-  EXPECT_TRUE(cached.host.sizes2.empty());
-  EXPECT_TRUE(Pixels(*cached.draw) == Pixels(*anew.draw));
+  const SceneOptions cases[] = {
+      Hidden(), Hidden(Options([](SceneOptions& o) { o.CurvesR = 20, o.CurvesS = 800; })),
+      Hidden(Options([](SceneOptions& o) { o.CurvesR = 20, o.CurvesS = 800, o.BothEnds = true; }))};
+  for (const SceneOptions& options : cases) {
+    SampleCache cache;
+    const CachedPicture cached = RenderCached(Torus(), options, cache);
+    const Picture anew = Render(Torus(), options);
+    EXPECT_EQ(cached.host.sizes1, anew.host.sizes1);
+    EXPECT_TRUE(cached.host.sizes2.empty());
+    EXPECT_TRUE(Pixels(*cached.draw) == Pixels(*anew.draw));
+    EXPECT_TRUE(RenderCached(Torus(), options, cache).host.samples.empty()) << "kept";
+  }
 }
 
 // ---------------------------------------------------------------- fit
