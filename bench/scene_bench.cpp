@@ -86,6 +86,8 @@ void BM_SceneFromKeptSamples(benchmark::State& state) {
   SceneOptions options = WithCurves(static_cast<int>(state.range(0)));
   options.Hidden = true;
   SampleCache samples;
+  FieldTexts first;
+  RenderScene(*draw, first, false, options, host, nullptr, &samples);  // the samples, kept
   int frame = 0;
   for (auto _ : state) {
     FieldTexts fields;

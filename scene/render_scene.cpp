@@ -79,16 +79,21 @@ bool InRaster(const TDraw3D& draw, const TPixelPoint& p) {
   return p.X >= 0 && p.X < draw.ImageWidth() && p.Y >= 0 && p.Y < draw.ImageHeight();
 }
 
-// The same projections and roundings as DrawPolyline3D makes for a curve, in its order, for
-// their faults.
+// The projections and roundings that DrawPolyline3D makes for a curve, for their faults: the
+// first to fault is the first in its order. It makes each point's twice, in the order first
+// point, second point, then their roundings, segment after segment; a repeat cannot fault.
 void ProjectCurve(const TDraw3D& draw, const TPoint3D* points, int count) {
-  for (int k = 0; k + 1 < count; ++k) {
-    const TPlanePoint a = draw.Project(points[k]);
-    const TPlanePoint c = draw.Project(points[k + 1]);
-    draw.PixelX(a.U);
-    draw.PixelY(a.V);
-    draw.PixelX(c.U);
-    draw.PixelY(c.V);
+  if (count < 2) return;  // no segment
+  const TPlanePoint first = draw.Project(points[0]);
+  const TPlanePoint second = draw.Project(points[1]);
+  draw.PixelX(first.U);
+  draw.PixelY(first.V);
+  draw.PixelX(second.U);
+  draw.PixelY(second.V);
+  for (int k = 2; k < count; ++k) {
+    const TPlanePoint next = draw.Project(points[k]);
+    draw.PixelX(next.U);
+    draw.PixelY(next.V);
   }
 }
 
