@@ -10,6 +10,7 @@
 #include "gui_support.h"
 #include "runtime/fp_fault.h"
 #include "runtime/parse_real.h"
+#include "scene/render_scene.h"
 
 namespace axo::guitest {
 namespace {
@@ -299,6 +300,36 @@ TEST_F(NavigationTest, DragAndWheelDuringStartAreIgnored) {
   ExpectAngles("30", "20");
   EXPECT_EQ(panel->EditX1->text(), "-7");
   EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(FieldTexts{})), "");
+}
+
+// With hidden lines a frame draws from the samples of the frame before when only the view
+// changed; every frame, and the picture after a new formula, is the one drawn anew.
+TEST_F(NavigationTest, HiddenLineFramesShowThePictureDrawnAnew) {
+  SceneOptions hidden = panel->Choices->Options();
+  hidden.Hidden = true;
+  hidden.CurvesR = hidden.CurvesS = 30;
+  panel->Choices->SetOptions(hidden, false);
+  const auto expectDrawnAnew = [&](const char* step) {
+    QCoreApplication::processEvents();
+    TDraw3D expected = FreshView();
+    FieldTexts fields = panel->Fields();
+    CoreHost host;
+    RenderScene(expected, fields, true, panel->Choices->Options(), host);
+    EXPECT_EQ(RasterDifference(view->Draw, expected), "") << step;
+    EXPECT_EQ(ShownDifferences(*view), 0) << step;
+  };
+  Press({100, 100});
+  MoveTo({175, 100});
+  expectDrawnAnew("first frame");
+  MoveTo({175, 145});
+  expectDrawnAnew("second frame");
+  Release({175, 145});
+  expectDrawnAnew("released");
+  Wheel({300, 200}, 120);
+  expectDrawnAnew("zoomed");
+  panel->EditRovZ->setText("3*sin(s)");
+  Drag({100, 100}, {130, 100});
+  expectDrawnAnew("new formula");
 }
 
 // A message or fault in a frame: one box, the gesture ends, the fields keep what caused it.
