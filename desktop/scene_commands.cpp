@@ -140,7 +140,7 @@ void SceneCommands::OpenScene(const QString& path) {
   // A scene changes the raster and the fields that a running drawing reads.
   if (panel_.RunningDrawings() > 0) return;
   Settings settings;
-  const std::string error = LoadScene(path.toStdString(), settings, UnknownSceneName::AsSetting);
+  const std::string error = LoadScene(path.toStdString(), settings);
   if (!error.empty()) return ShowErrorBox(QStringLiteral("Open scene"), QString::fromStdString(error));
   Apply(settings);
 }

@@ -9,14 +9,14 @@
 
 namespace axo {
 
-std::string LoadScene(const std::string& path, Settings& settings, UnknownSceneName unknown) {
+std::string LoadScene(const std::string& path, Settings& settings) {
   const SceneRead read = ReadSceneFile(path);
   if (!read.Error.empty()) return read.Error;
   const auto names = SettingNames();
   for (const SceneLine& line : read.Lines) {
     const std::string at = path + ":" + std::to_string(line.Line) + ": ";
     const bool known = std::find(names.begin(), names.end(), line.Name) != names.end();
-    if (!known && unknown == UnknownSceneName::Quoted) return at + "unknown name '" + line.Name + "'";
+    if (!known) return at + "unknown name '" + line.Name + "'";
     if (std::string error = SetSetting(settings, line.Name, line.Value); !error.empty()) return at + error;
   }
   return {};

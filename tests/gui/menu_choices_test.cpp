@@ -390,7 +390,7 @@ std::ostream& operator<<(std::ostream& out, const BadSceneCase& c) {
 const BadSceneCase kBadScenes[] = {
     {"Missing", nullptr, "cannot"},
     {"BadCurves", "alfa = 80\nhidden = true\ncurves = 0\n", ":3: curves: invalid value '0'"},
-    {"UnknownName", "# a scene\nzoom = 2\n", ":2: zoom: unknown setting"},
+    {"UnknownName", "# a scene\nzoom = 2\n", ":2: unknown name 'zoom'"},
     {"NotALine", "alfa 80\n", ":1:"},
 };
 
