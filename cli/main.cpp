@@ -110,15 +110,13 @@ std::string EndlessText(const TDraw3D& draw, const RenderHost& host) {
 
 // Sizes the picture, fits the window or derives the upper edge when it was not given, then
 // draws (without picture options exactly as Start does), within the time limit if one was
-// given. lines, when given, receives the drawn lines as pieces.
+// given. lines, when given, receives the drawn lines as pieces; samples, when given, keeps
+// the samples for the next drawing, whose host need not hear of every sample.
 Outcome Draw(TDraw3D& draw, Settings& scene, const RenderOptions& options, RenderHost& host,
-             const TimeLimit& limit, LineSink* lines = nullptr) {
+             const TimeLimit& limit, LineSink* lines = nullptr, SampleCache* samples = nullptr) {
   const InterruptionScope stopWhenTimeIsUp(limit.Signal());
-  // Without points and summary nothing needs to hear of every sample.
-  SampleCache samples;
-  SampleCache* quiet = options.PointsGiven || options.Summary ? nullptr : &samples;
   try {
-    switch (RenderScene(draw, scene.Fields, scene.Y2Given, scene.Options, host, lines, quiet).Sweep) {
+    switch (RenderScene(draw, scene.Fields, scene.Y2Given, scene.Options, host, lines, samples).Sweep) {
       case SweepOutcome::Completed:
         return {};
       case SweepOutcome::CompileMessage:
@@ -219,8 +217,14 @@ int Render(const RenderOptions& options) {
   // A mesh alone needs no picture: its evaluation meets every message and fault the drawing
   // would, at the same sample.
   const bool meshOnly = options.MeshGiven && !options.OutputGiven && !options.PointsGiven && !options.Summary;
+  // Without points and summary nothing needs to hear of every sample.
+  SampleCache samples;
+  const bool quiet = !options.PointsGiven && !options.Summary;
   Outcome outcome;
-  if (!meshOnly) outcome = Draw(draw, scene, options, host, limit, vector ? &collect : nullptr);
+  if (!meshOnly) {
+    outcome =
+        Draw(draw, scene, options, host, limit, vector ? &collect : nullptr, quiet ? &samples : nullptr);
+  }
 
   std::vector<std::string> writeErrors;
   for (std::string error : {WritePicture(draw, lines, options), points.Finish()}) {
@@ -319,6 +323,10 @@ int RenderTurntable(const RenderOptions& options) {
   std::atomic<int> next{0};
   std::atomic<int> firstFailed{frames};  // frames after it need not be drawn
   const auto work = [&] {
+    // The frames differ only in their angle: each thread draws its frames from the samples of
+    // its first, unless the first frame's samples are to be heard of.
+    SampleCache samples;
+    const bool unheard = !options.PointsGiven && !options.Summary;
     for (int k; (k = next.fetch_add(1)) < frames;) {
       if (k > firstFailed.load()) continue;
       try {
@@ -327,7 +335,8 @@ int RenderTurntable(const RenderOptions& options) {
         RenderHost& host = k == 0 ? firstHost : quiet;
         try {
           scenes[k].Fields.Alfa = FrameAlfa(scenes[k].Fields.Alfa, k, frames);
-          outcomes[k] = Draw(*draws[k], scenes[k], options, host, limit);
+          outcomes[k] = Draw(*draws[k], scenes[k], options, host, limit, nullptr,
+                             k > 0 || unheard ? &samples : nullptr);
         } catch (const FpFault& fault) {
           outcomes[k] = {kExitFault, std::string(fault.what()) + "."};
         }
