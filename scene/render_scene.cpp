@@ -97,6 +97,13 @@ void ProjectCurve(const TDraw3D& draw, const TPoint3D* points, int count) {
   }
 }
 
+// What the second sweep projects that the first did not, for its faults: with one value of s
+// the first sweep's curves hold one sample each and project nothing, and the second sweep's
+// one curve, the grid's column, projects the points.
+void ProjectLeftToTheSecondSweep(const TDraw3D& draw, const SurfaceGrid& grid) {
+  if (grid.CountS == 1) ProjectCurve(draw, grid.Points.data(), std::min(grid.CountR, kMaxCurveSamples));
+}
+
 SampleCache::Key CacheKey(const FieldTexts& fields, const SceneOptions& options) {
   return {fields.RovX, fields.RovY, fields.RovZ,     fields.R1,       fields.R2,
           fields.S1,   fields.S2,   options.CurvesR, options.CurvesS, options.BothEnds};
@@ -225,6 +232,7 @@ SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const 
     // The run sampled these points before without a message; only the view is new. The
     // second sweep projects the same points.
     for (int i = 0; i < kept->CountR; ++i) ProjectCurve(draw, &kept->At(i, 0), kept->CountS);
+    ProjectLeftToTheSecondSweep(draw, *kept);
     DrawHiddenLines(draw, *kept, options.Color, options.HiddenColor, nullptr);
     outcome.HiddenDrawn = true;
     host.RepaintImage();
@@ -261,6 +269,7 @@ SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const 
     whole = run();
   }
   if (whole) {
+    if (params.FirstSweepOnly) ProjectLeftToTheSecondSweep(draw, grid);
     DrawHiddenLines(draw, grid, options.Color, options.HiddenColor, lines);
     outcome.HiddenDrawn = true;
     host.RepaintImage();  // the curves' repaints showed the background: now the picture
@@ -284,8 +293,11 @@ SweepOutcome EvaluateSurface(TDraw3D& draw, FieldTexts& fields, bool y2Given, co
   tasks.ExpectedRows = options.CurvesR + 1;
   SceneHost scene(draw, host, tasks, options.Color);
   const SweepOutcome outcome = Plocha(draw, fields, scene, params);
-  if (outcome == SweepOutcome::Completed && !scene.TakeGrid(grid)) grid = SurfaceGrid{};
-  if (outcome != SweepOutcome::Completed) grid = SurfaceGrid{};
+  if (outcome != SweepOutcome::Completed || !scene.TakeGrid(grid)) {
+    grid = SurfaceGrid{};
+    return outcome;
+  }
+  ProjectLeftToTheSecondSweep(draw, grid);
   return outcome;
 }
 

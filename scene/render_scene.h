@@ -71,8 +71,8 @@ struct SceneOutcome {
 // lines) then leaves out the second sweep, which takes the first sweep's points again, unless
 // s has more values than a curve can hold. A later drawing that finds its samples there reads
 // the fields, clears the raster and sets the view as Plocha does, checks every sample's
-// projection for the faults the first sweep would meet, and draws: the same picture, outcome
-// and faults, but the host hears of no sample or curve.
+// projection for the faults the drawing's curves would meet, and draws: the same picture,
+// outcome and faults, but the host hears of no sample or curve.
 // Floating-point faults leave as axo::FpFault, as from Plocha.
 SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
                          SweepHost& host, LineSink* lines = nullptr, SampleCache* cache = nullptr);
@@ -81,6 +81,8 @@ SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const 
 // derived upper edge), then the first sweep only, reported to host as in the drawing, nothing
 // put into the raster. grid holds the samples when the result is Completed; otherwise it is
 // empty and the result (and the host's message) is that of the drawing at the same sample.
+// With one value of s the points are also projected as the second sweep projects them, so a
+// fault that the drawing meets there leaves as from the drawing.
 SweepOutcome EvaluateSurface(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
                              SweepHost& host, SurfaceGrid& grid);
 

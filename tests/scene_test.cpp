@@ -525,21 +525,31 @@ TEST(SceneCacheTest, KeptSamplesDrawThePictureDrawnAnew) {
   }
 }
 
-// A view that cannot be drawn fails on kept samples as it fails anew.
+// A view that cannot be drawn fails on kept samples, and on a drawing that leaves out its
+// second sweep, as it fails anew; with one value of s only the second sweep projects.
 TEST(SceneCacheTest, KeptSamplesFaultAsTheDrawingDoes) {
-  SampleCache cache;
-  RenderCached(FieldTexts{}, Hidden(), cache);
   FieldTexts tiny;
   tiny.X1 = "0", tiny.X2 = "1e-300";  // pixels beyond the 32-bit range
   FieldTexts huge;
   huge.Alfa = "1e999";  // beyond the double range as it is read
-  for (FieldTexts fields : {tiny, huge}) {
-    TDraw3D draw;
-    RecordingHost host;
-    EXPECT_THROW(RenderScene(draw, fields, true, Hidden(), host, nullptr, &cache), FpFault);
-    EXPECT_TRUE(host.samples.empty());
-    // The samples are still kept for the next view.
-    EXPECT_TRUE(RenderCached(FieldTexts{}, Hidden(), cache).host.samples.empty());
+  const FieldTexts oneS = With(FieldTexts{}, [](FieldTexts& f) { f.S2 = "-1"; });
+  for (const FieldTexts& surface : {FieldTexts{}, oneS}) {
+    SampleCache cache;
+    RenderCached(surface, Hidden(), cache);
+    for (const FieldTexts& view : {tiny, huge}) {
+      FieldTexts fields = surface;
+      fields.X1 = view.X1, fields.X2 = view.X2, fields.Alfa = view.Alfa;
+      for (SampleCache* samples : {&cache, static_cast<SampleCache*>(nullptr)}) {
+        SampleCache fresh;
+        TDraw3D draw;
+        RecordingHost host;
+        FieldTexts drawn = fields;
+        EXPECT_THROW(RenderScene(draw, drawn, true, Hidden(), host, nullptr, samples ? samples : &fresh),
+                     FpFault);
+      }
+      // The samples are still kept for the next view.
+      EXPECT_TRUE(RenderCached(surface, Hidden(), cache).host.samples.empty());
+    }
   }
 }
 
