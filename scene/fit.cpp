@@ -13,11 +13,10 @@ void ProjectingHost::ProcessMessages() {
 }
 
 void ProjectingHost::SampleTaken(const SampleInfo& s) {
-  const TDraw3D& d = draw_;
-  Box.Add(static_cast<long double>(d.AxisXu) * s.X + static_cast<long double>(d.AxisYu) * s.Y +
-              static_cast<long double>(d.AxisZu) * s.Z,
-          static_cast<long double>(d.AxisXv) * s.X + static_cast<long double>(d.AxisYv) * s.Y +
-              static_cast<long double>(d.AxisZv) * s.Z);
+  TPoint3D p{};
+  p.X = s.X, p.Y = s.Y, p.Z = s.Z;
+  const TExtendedPlanePoint e = draw_.ProjectExtended(p);
+  Box.Add(e.U, e.V);
 }
 
 void ProjectedBox::Add(long double u, long double v) {

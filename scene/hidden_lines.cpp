@@ -63,10 +63,9 @@ std::vector<Vertex> ProjectGrid(const TDraw3D& draw, const SurfaceGrid& grid) {
     const TPoint3D& p = grid.Points[k];
     // As Project and PixelX/PixelY form them, but without their faults: a sample that the
     // drawing could not place is in no drawn curve, and its cells are only clipped away.
-    const double u = static_cast<double>(ux * p.X + uy * p.Y + uz * p.Z);
-    const double v = static_cast<double>(vx * p.X + vy * p.Y + vz * p.Z);
-    const long double px = static_cast<long double>(draw.ScaleX) * u + draw.OffsetX;
-    const long double py = draw.OffsetY - static_cast<long double>(draw.ScaleY) * v;
+    const TExtendedPlanePoint plane = draw.ProjectExtended(p);
+    const long double px = draw.ExactPixelX(static_cast<double>(plane.U));
+    const long double py = draw.ExactPixelY(static_cast<double>(plane.V));
     Vertex& vertex = vertices[k];
     const long double limit = static_cast<long double>(kFixedLimit);
     vertex.X = std::llrint(std::clamp(px * kSubpixel, -limit, limit));

@@ -49,11 +49,19 @@ void TDraw3D::SetWindow(double x1, double x2, double y1, double y2) {
 }
 
 int32_t TDraw3D::PixelX(double u) const {
-  return RoundInt32(static_cast<long double>(ScaleX) * u + OffsetX);
+  return RoundInt32(ExactPixelX(u));
 }
 
 int32_t TDraw3D::PixelY(double v) const {
-  return RoundInt32(OffsetY - static_cast<long double>(ScaleY) * v);
+  return RoundInt32(ExactPixelY(v));
+}
+
+long double TDraw3D::ExactPixelX(double u) const {
+  return static_cast<long double>(ScaleX) * u + OffsetX;
+}
+
+long double TDraw3D::ExactPixelY(double v) const {
+  return OffsetY - static_cast<long double>(ScaleY) * v;
 }
 
 }  // namespace axo

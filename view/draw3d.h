@@ -40,6 +40,11 @@ struct TPlanePoint {
   double V;  // upward
 };
 
+// A projected point before it is stored as doubles.
+struct TExtendedPlanePoint {
+  long double U, V;
+};
+
 class TDraw3D {
  public:
   TDraw3D();
@@ -76,10 +81,15 @@ class TDraw3D {
   void SetWindow(double x1, double x2, double y1, double y2);
   int32_t PixelX(double u) const;
   int32_t PixelY(double v) const;
+  // The pixel coordinates before PixelX and PixelY round them (and fault beyond 32 bits).
+  long double ExactPixelX(double u) const;
+  long double ExactPixelY(double v) const;
 
   // Axonometric projection.
   void SetAxonometry(double alfa, double beta);
   TPlanePoint Project(const TPoint3D& p) const;
+  // The projection before Project stores it (and faults beyond the double range).
+  TExtendedPlanePoint ProjectExtended(const TPoint3D& p) const;
   static TPoint3D VecSub(const TPoint3D& p, const TPoint3D& q);  // q - p
   static double VecDot(const TPoint3D& p, const TPoint3D& q);
   static double VecLen(const TPoint3D& p);

@@ -117,12 +117,18 @@ void TDraw3D::SetAxonometry(double alfa, double beta) {
 }
 
 TPlanePoint TDraw3D::Project(const TPoint3D& p) const {
+  const TExtendedPlanePoint e = ProjectExtended(p);
   TPlanePoint r;
-  r.U = StoreDouble(static_cast<long double>(AxisXu) * p.X + static_cast<long double>(AxisYu) * p.Y +
-                    static_cast<long double>(AxisZu) * p.Z);
-  r.V = StoreDouble(static_cast<long double>(AxisXv) * p.X + static_cast<long double>(AxisYv) * p.Y +
-                    static_cast<long double>(AxisZv) * p.Z);
+  r.U = StoreDouble(e.U);
+  r.V = StoreDouble(e.V);
   return r;
+}
+
+TExtendedPlanePoint TDraw3D::ProjectExtended(const TPoint3D& p) const {
+  return {static_cast<long double>(AxisXu) * p.X + static_cast<long double>(AxisYu) * p.Y +
+              static_cast<long double>(AxisZu) * p.Z,
+          static_cast<long double>(AxisXv) * p.X + static_cast<long double>(AxisYv) * p.Y +
+              static_cast<long double>(AxisZv) * p.Z};
 }
 
 }  // namespace axo
