@@ -13,10 +13,13 @@
 #include "scene/hidden_lines.h"
 #include "scene/render_scene.h"
 #include "sweep/set_y2.h"
+#include "tests/test_support.h"
 #include "view/line_raster.h"
 
 namespace axo {
 namespace {
+
+using test::Expand;
 
 // Records what the drawing tells its host.
 class RecordingHost : public SweepHost {
@@ -203,12 +206,6 @@ struct CountCase {
 };
 std::ostream& operator<<(std::ostream& os, const CountCase& c) {
   return os << c.name;
-}
-
-std::vector<int> Expand(const std::vector<int>& runs) {
-  std::vector<int> out;
-  for (size_t k = 0; k + 1 < runs.size(); k += 2) out.insert(out.end(), runs[k], runs[k + 1]);
-  return out;
 }
 
 class SceneCountTest : public testing::TestWithParam<CountCase> {};

@@ -17,6 +17,8 @@
 namespace axo {
 namespace {
 
+using test::Expand;
+
 // Records what the sweep tells its host.
 class RecordingHost : public SweepHost {
  public:
@@ -94,13 +96,6 @@ struct CountCase {
 };
 std::ostream& operator<<(std::ostream& os, const CountCase& c) {
   return os << c.name;
-}
-
-// Expands pairs (number of curves, samples per curve).
-std::vector<int> Expand(const std::vector<int>& runs) {
-  std::vector<int> out;
-  for (size_t k = 0; k + 1 < runs.size(); k += 2) out.insert(out.end(), runs[k], runs[k + 1]);
-  return out;
 }
 
 class SweepCountTest : public testing::TestWithParam<CountCase> {};

@@ -27,6 +27,13 @@ inline bool IsRed(Rgb c) {
   return c == Rgb{255, 0, 0};
 }
 
+// Expands pairs (number of curves, samples per curve) into the samples of each curve.
+inline std::vector<int> Expand(const std::vector<int>& runs) {
+  std::vector<int> out;
+  for (size_t k = 0; k + 1 < runs.size(); k += 2) out.insert(out.end(), runs[k], runs[k + 1]);
+  return out;
+}
+
 // Calls visit(x, y, colour) for every pixel of a raster of blue, green, red rows (TDraw3D),
 // row by row from the top.
 template <typename Raster, typename Visit>

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,5 +50,32 @@ inline ProcessResult RunProcess(std::vector<std::string> command, const std::fil
   return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, stdoutPath != nullptr ? "" : ReadAll(out),
           ReadAll(err)};
 }
+
+// A test whose processes run in an empty working folder of its own (work_), with a scratch
+// folder around it (base_) for their output; both go when the test ends.
+class ProcessTest : public testing::Test {
+ protected:
+  explicit ProcessTest(const std::string& prefix) {
+    static int counter = 0;
+    base_ = std::filesystem::temp_directory_path() /
+            (prefix + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+    std::filesystem::remove_all(base_);
+    work_ = base_ / "work";
+    std::filesystem::create_directories(work_);
+  }
+  ~ProcessTest() override { std::filesystem::remove_all(base_); }
+
+  // The names in the working folder, sorted.
+  std::vector<std::string> WorkFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(work_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::filesystem::path base_, work_;
+};
 
 }  // namespace axo::test

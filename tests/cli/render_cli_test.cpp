@@ -48,17 +48,9 @@ std::vector<int> PpmPixel(const std::vector<uint8_t>& ppm, int x, int y) {
 }
 
 // Each test runs the renderer in an empty directory of its own.
-class RenderCliTest : public testing::Test {
+class RenderCliTest : public axo::test::ProcessTest {
  protected:
-  RenderCliTest() {
-    static int counter = 0;
-    base_ = fs::temp_directory_path() /
-            ("axosurf_cli_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    fs::remove_all(base_);
-    fs::create_directories(base_ / "work");
-    work_ = base_ / "work";
-  }
-  ~RenderCliTest() override { fs::remove_all(base_); }
+  RenderCliTest() : ProcessTest("axosurf_cli_") {}
 
   // stdoutPath: where the renderer's standard output goes instead of a file read back.
   Result Run(const std::vector<std::string>& args, const char* stdoutPath = nullptr) const {
@@ -68,15 +60,6 @@ class RenderCliTest : public testing::Test {
     return axo::test::RunProcess(command, work_, base_, stdoutPath);
   }
 
-  // The names in the working directory, sorted.
-  std::vector<std::string> WorkFiles() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(work_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path base_, work_;
   std::vector<std::string> launcher_;  // a program that runs the renderer, with its arguments
 };
 

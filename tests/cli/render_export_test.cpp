@@ -63,17 +63,9 @@ Raster ReadPpm(const fs::path& path) {
   return r;
 }
 
-class RenderExportTest : public testing::Test {
+class RenderExportTest : public axo::test::ProcessTest {
  protected:
-  RenderExportTest() {
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    base_ = fs::temp_directory_path() / ("axosurf_export_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(base_);
-    fs::create_directories(base_ / "work");
-    work_ = base_ / "work";
-  }
-  ~RenderExportTest() override { fs::remove_all(base_); }
+  RenderExportTest() : ProcessTest("axosurf_export_") {}
 
   Result Run(const std::vector<std::string>& args) const {
     std::vector<std::string> command{AXOSURF_RENDER};
@@ -93,15 +85,6 @@ class RenderExportTest : public testing::Test {
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
-
-  std::vector<std::string> WorkFiles() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(work_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path base_, work_;
 };
 
 // ---------------------------------------------------------------- vector pictures

@@ -131,6 +131,30 @@ QImage ShownPicture(desktop::ViewWindow& view) {
   return view.grab(QRect(0, 0, view.Draw.ImageWidth(), view.Draw.ImageHeight())).toImage();
 }
 
+int DifferingPixels(const QImage& image, const TDraw3D& draw) {
+  if (image.size() != QSize(draw.ImageWidth(), draw.ImageHeight())) return -1;
+  int differing = 0;
+  for (int32_t y = 0; y < draw.ImageHeight(); ++y) {
+    const uint8_t* row = draw.ScanLine(y);
+    for (int32_t x = 0; x < draw.ImageWidth(); ++x) {
+      differing += image.pixel(x, y) != qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    }
+  }
+  return differing;
+}
+
+int ShownDifferences(desktop::ViewWindow& view, const TDraw3D& expected) {
+  const QImage shown = ShownPicture(view);
+  int wrong = 0;
+  for (int32_t y = 0; y + 1 < expected.ImageHeight(); ++y) {
+    const uint8_t* row = expected.ScanLine(y);
+    for (int32_t x = 0; x + 1 < expected.ImageWidth(); ++x) {
+      wrong += shown.pixel(x + 1, y + 1) != qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    }
+  }
+  return wrong;
+}
+
 Watchdog::Watchdog(int seconds)
     : thread_([this, seconds] {
         std::unique_lock lock(mutex_);

@@ -119,6 +119,17 @@ std::string RasterDifference(const TDraw3D& actual, const TDraw3D& expected);
 // What the window shows of its picture: a grab of the client area, raster-sized.
 QImage ShownPicture(desktop::ViewWindow& view);
 
+// Pixels of an image that differ from the raster, last row and column included; -1 when the
+// sizes differ.
+int DifferingPixels(const QImage& image, const TDraw3D& draw);
+
+// Pixels of expected (without its last row and column) that the window shows otherwise: the
+// raster sits one pixel inside the panel with its last row and column cut off.
+int ShownDifferences(desktop::ViewWindow& view, const TDraw3D& expected);
+inline int ShownDifferences(desktop::ViewWindow& view) {
+  return ShownDifferences(view, view.Draw);
+}
+
 using test::InkedPixels;
 
 // Ends the process with status 3 if it is still alive after the given time, unless the

@@ -33,19 +33,6 @@ TDraw3D CoreScene(const Settings& settings) {
   return draw;
 }
 
-// Pixels of an image that differ from the raster, last row and column included.
-int DifferingPixels(const QImage& image, const TDraw3D& draw) {
-  if (image.size() != QSize(draw.ImageWidth(), draw.ImageHeight())) return -1;
-  int differing = 0;
-  for (int32_t y = 0; y < draw.ImageHeight(); ++y) {
-    const uint8_t* row = draw.ScanLine(y);
-    for (int32_t x = 0; x < draw.ImageWidth(); ++x) {
-      differing += image.pixel(x, y) != qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    }
-  }
-  return differing;
-}
-
 template <class T>
 T* OpenDialog(const QString& title) {
   for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -65,20 +52,7 @@ class MenuTest : public ProgramTest {
   void ExpectRenderersPicture() {
     const TDraw3D expected = CoreScene(Current());
     EXPECT_EQ(RasterDifference(view->Draw, expected), "");
-    EXPECT_EQ(ShownDifferences(expected), 0);
-  }
-  // Pixels shown otherwise than in the raster, which sits one pixel inside the panel with its
-  // last row and column cut off.
-  int ShownDifferences(const TDraw3D& expected) {
-    const QImage shown = ShownPicture(*view);
-    int wrong = 0;
-    for (int32_t y = 0; y + 1 < expected.ImageHeight(); ++y) {
-      const uint8_t* row = expected.ScanLine(y);
-      for (int32_t x = 0; x + 1 < expected.ImageWidth(); ++x) {
-        if (shown.pixel(x + 1, y + 1) != qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x])) ++wrong;
-      }
-    }
-    return wrong;
+    EXPECT_EQ(ShownDifferences(*view, expected), 0);
   }
   std::string Caption() const { return view->windowTitle().toStdString(); }
 };

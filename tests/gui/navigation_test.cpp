@@ -15,20 +15,6 @@
 namespace axo::guitest {
 namespace {
 
-// Raster pixels (without the hidden last row and column) that the window shows otherwise.
-int ShownDifferences(desktop::ViewWindow& view) {
-  const QImage shown = ShownPicture(view);
-  const TDraw3D& draw = view.Draw;
-  int wrong = 0;
-  for (int32_t y = 0; y + 1 < draw.ImageHeight(); ++y) {
-    const uint8_t* row = draw.ScanLine(y);
-    for (int32_t x = 0; x + 1 < draw.ImageWidth(); ++x) {
-      if (shown.pixel(x + 1, y + 1) != qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x])) ++wrong;
-    }
-  }
-  return wrong;
-}
-
 // The core's picture for these fields, also where a fault ends it.
 TDraw3D CorePicture(const FieldTexts& fields) {
   TDraw3D draw = FreshView();

@@ -12,19 +12,6 @@
 namespace axo::guitest {
 namespace {
 
-// Pixels of an image that differ from the raster, last row and column included.
-int DifferingPixels(const QImage& image, const TDraw3D& draw) {
-  if (image.size() != QSize(draw.ImageWidth(), draw.ImageHeight())) return -1;
-  int differing = 0;
-  for (int32_t y = 0; y < draw.ImageHeight(); ++y) {
-    const uint8_t* row = draw.ScanLine(y);
-    for (int32_t x = 0; x < draw.ImageWidth(); ++x) {
-      differing += image.pixel(x, y) != qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    }
-  }
-  return differing;
-}
-
 class PictureMenuTest : public ProgramTest {
  protected:
   // Through the window, as the window system delivers it, so that Qt makes the context menu event.
