@@ -122,12 +122,8 @@ void ExportCommands::AskFrames() {
 
 void ExportCommands::AskFile(ExportKind kind, int frames) {
   const KindInfo& info = Info(kind);
-  auto* dialog = new QFileDialog(panel_.Draw3D.get(), QStringLiteral("Export"), QString(),
-                                 QString::fromUtf8(info.Filter));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setDefaultSuffix(QString::fromUtf8(info.Suffix));
-  dialog->setWindowModality(Qt::WindowModal);
+  QFileDialog* dialog = NewSaveDialog(panel_.Draw3D.get(), QStringLiteral("Export"),
+                                      QString::fromUtf8(info.Filter), QString::fromUtf8(info.Suffix));
   connect(dialog, &QFileDialog::fileSelected, this, [this, kind, frames](const QString& path) {
     RunHandler([this, kind, frames, path] {
       const QString error = Export(kind, path, frames);

@@ -179,12 +179,8 @@ void SceneCommands::AskOpenScene() {
 }
 
 void SceneCommands::AskSaveScene() {
-  auto* dialog = new QFileDialog(panel_.Draw3D.get(), QStringLiteral("Save scene as"), QString(),
-                                 QStringLiteral("Scene (*.scene)"));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setDefaultSuffix(QStringLiteral("scene"));
-  dialog->setWindowModality(Qt::WindowModal);
+  QFileDialog* dialog = NewSaveDialog(panel_.Draw3D.get(), QStringLiteral("Save scene as"),
+                                      QStringLiteral("Scene (*.scene)"), QStringLiteral("scene"));
   connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
     RunHandler([this, path] {
       const QString error = SaveScene(path);

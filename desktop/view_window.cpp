@@ -79,13 +79,9 @@ void ViewWindow::CopyPicture() const {
 void ViewWindow::AskSavePicture() {
   // Window-modal and opened with open(): a running drawing goes on while the dialog is up, and
   // the picture is taken when the user confirms.
-  auto* dialog =
-      new QFileDialog(this, QStringLiteral("Save picture as"), QString(),
-                      QStringLiteral("PNG picture (*.png);;BMP picture (*.bmp);;PPM picture (*.ppm)"));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setDefaultSuffix(QStringLiteral("png"));
-  dialog->setWindowModality(Qt::WindowModal);
+  QFileDialog* dialog = NewSaveDialog(
+      this, QStringLiteral("Save picture as"),
+      QStringLiteral("PNG picture (*.png);;BMP picture (*.bmp);;PPM picture (*.ppm)"), QStringLiteral("png"));
   connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
     dialog->setDefaultSuffix(filter.section(QLatin1String("*."), 1).left(3));
   });
@@ -98,6 +94,16 @@ void ViewWindow::AskSavePicture() {
     });
   });
   dialog->open();
+}
+
+QFileDialog* NewSaveDialog(QWidget* parent, const QString& title, const QString& filter,
+                           const QString& suffix) {
+  auto* dialog = new QFileDialog(parent, title, QString(), filter);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setDefaultSuffix(suffix);
+  dialog->setWindowModality(Qt::WindowModal);
+  return dialog;
 }
 
 }  // namespace axo::desktop
