@@ -185,8 +185,9 @@ void PictureNavigation::Zoom(QPoint pixel, long double factor) {
   const double newX2 = StoreDouble(u + (x2 - u) * factor);
   const double newY1 = StoreDouble(v - (v - y1) * factor);
   // Digits below a millionth of the window's width are noise of the arithmetic, not the user's.
-  const double width = std::fabs(static_cast<double>(newX2) - newX1);
-  const double tolerance = std::isfinite(width) ? width * 1e-6 : 0.0;
+  // In extended the width of two doubles is always finite, and so is a millionth of it stored.
+  const long double width = std::fabs(static_cast<long double>(newX2) - newX1);
+  const double tolerance = static_cast<double>(width * 1e-6L);
   SetText(panel_.EditX1, NumberTextNear(newX1, tolerance));
   SetText(panel_.EditX2, NumberTextNear(newX2, tolerance));
   SetText(panel_.EditY1, NumberTextNear(newY1, tolerance));
