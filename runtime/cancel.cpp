@@ -3,8 +3,8 @@
 namespace axo {
 namespace detail {
 
-thread_local const Interruption* currentInterruption = nullptr;
-thread_local uint32_t stepsUntilPoint = kStepsPerCancellationPoint;
+thread_local constinit const Interruption* currentInterruption = nullptr;
+thread_local constinit uint32_t stepsUntilPoint = kStepsPerCancellationPoint;
 
 }  // namespace detail
 
@@ -24,6 +24,10 @@ InterruptionScope::InterruptionScope(const Interruption& interruption) noexcept
 
 InterruptionScope::~InterruptionScope() {
   detail::currentInterruption = outer_;
+}
+
+const Interruption* CurrentInterruption() noexcept {
+  return detail::currentInterruption;
 }
 
 void RestartStepCount() noexcept {

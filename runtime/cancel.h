@@ -32,6 +32,9 @@ class Interruption {
   void Request() noexcept { requested_.store(true, std::memory_order_relaxed); }
   void Withdraw() noexcept { requested_.store(false, std::memory_order_relaxed); }
   bool Requested() const noexcept { return requested_.load(std::memory_order_relaxed); }
+  // True when a request raises Cancelled; false when it runs a handler of its own (which may, for
+  // instance, handle window events and so must run on the thread that made the scope).
+  bool RaisesCancelled() const noexcept { return !handler_; }
 
   // Runs the handler; called at a cancellation point of a thread whose scope names this.
   void Handle() const;
@@ -54,12 +57,17 @@ class InterruptionScope {
   const Interruption* outer_;
 };
 
+// The interruption that this thread's cancellation points look at; null when none.
+const Interruption* CurrentInterruption() noexcept;
+
 // The steps of this thread count afresh from here: the next point comes after a whole interval.
 void RestartStepCount() noexcept;
 
 namespace detail {
-extern thread_local const Interruption* currentInterruption;
-extern thread_local uint32_t stepsUntilPoint;
+// constinit: no guard on access, which also keeps the sanitizers' optimised builds from
+// misreading a store made while an exception unwinds.
+extern thread_local constinit const Interruption* currentInterruption;
+extern thread_local constinit uint32_t stepsUntilPoint;
 }  // namespace detail
 
 // A place where a computation may be stopped.

@@ -1,0 +1,95 @@
+#include "runtime/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "runtime/cancel.h"
+
+namespace axo {
+namespace {
+
+// A loop that passes cancellation points until it is stopped.
+void SpinUntilStopped() {
+  for (;;) {
+    CancellationPoint();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+TEST(ParallelFor, RunsEveryItemOnce) {
+  std::vector<std::atomic<int>> runs(1000);
+  ParallelFor(
+      1000, [&](int i) { ++runs[i]; }, 3);
+  for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
+}
+
+TEST(ParallelFor, RaisesTheLowestFailedItemsException) {
+  // Item 5 fails on one thread while item 2 fails later on another: item 2's error comes back.
+  std::atomic<bool> fiveFailed{false};
+  const auto work = [&](int i) {
+    if (i == 2) {
+      while (!fiveFailed) std::this_thread::yield();
+      throw std::runtime_error("two");
+    }
+    if (i == 5) {
+      fiveFailed = true;
+      throw std::runtime_error("five");
+    }
+    if (i > 5) SpinUntilStopped();
+  };
+  try {
+    ParallelFor(40, work, 2);
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "two");
+  }
+}
+
+TEST(ParallelFor, CallersCancelStopsEveryThread) {
+  Interruption stop;
+  const InterruptionScope scope(stop);
+  std::jthread requester([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop.Request();
+  });
+  EXPECT_THROW(ParallelFor(
+                   4, [](int) { SpinUntilStopped(); }, 4),
+               Cancelled);
+}
+
+TEST(ParallelFor, AHandlerRunsOnTheCallersThreadAlone) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> elsewhere{false};
+  std::atomic<int> handled{0};
+  Interruption pause([&] {
+    if (std::this_thread::get_id() != caller) elsewhere = true;
+    ++handled;
+  });
+  const InterruptionScope scope(pause);
+  pause.Request();
+  std::atomic<bool> release{false};
+  ParallelFor(
+      2,
+      [&](int i) {
+        // Item 0 is the caller's and ends at once; item 1 waits until the caller has handled the
+        // interruption a few times while waiting for it.
+        if (i == 1) {
+          while (handled < 3) {
+            CancellationPoint();
+            std::this_thread::yield();
+          }
+          release = true;
+        }
+      },
+      2);
+  EXPECT_TRUE(release);
+  EXPECT_FALSE(elsewhere);
+}
+
+}  // namespace
+}  // namespace axo
