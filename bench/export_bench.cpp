@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 SurfaceGrid TorusGrid(int side) {
-  SurfaceGrid grid{side, side, {}};
+  SurfaceGrid grid;
+  grid.CountR = grid.CountS = side;
   grid.Points.reserve(static_cast<size_t>(side) * side);
   for (int i = 0; i < side; ++i) {
     const double r = 6.28 * i / (side - 1);

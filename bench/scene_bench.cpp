@@ -29,12 +29,13 @@ void BM_HiddenLinePass(benchmark::State& state) {
   auto draw = std::make_unique<TDraw3D>();
   FieldTexts fields;
   QuietHost host;
-  SurfaceGrid grid;
-  if (EvaluateSurface(*draw, fields, false, WithCurves(static_cast<int>(state.range(0))), host, grid) !=
-      SweepOutcome::Completed) {
+  const SceneOutcome evaluated =
+      EvaluateSurface(*draw, fields, false, WithCurves(static_cast<int>(state.range(0))), host);
+  if (evaluated.Sweep != SweepOutcome::Completed) {
     state.SkipWithError("grid incomplete");
     return;
   }
+  const SurfaceGrid& grid = *evaluated.Grid;
   for (auto _ : state) {
     DrawHiddenLines(*draw, grid, Rgb{255, 0, 0}, std::nullopt, nullptr);
     benchmark::DoNotOptimize(draw->Bits());
@@ -43,7 +44,7 @@ void BM_HiddenLinePass(benchmark::State& state) {
 }
 BENCHMARK(BM_HiddenLinePass)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 
-// The whole picture: both sweeps evaluated as Start evaluates them, then drawn.
+// The whole picture: the grid evaluated ahead on every core, then drawn.
 // quiet: as the renderer draws without points or summary, nobody hearing of every sample.
 void BM_Scene(benchmark::State& state, bool hidden, bool fit, bool quiet) {
   auto draw = std::make_unique<TDraw3D>();
@@ -51,16 +52,41 @@ void BM_Scene(benchmark::State& state, bool hidden, bool fit, bool quiet) {
   SceneOptions options = WithCurves(static_cast<int>(state.range(0)));
   options.Hidden = hidden;
   options.Fit = fit;
+  RenderRequest request;
+  request.ReportSamples = !quiet;
   for (auto _ : state) {
     FieldTexts fields;
-    SampleCache samples;
-    if (RenderScene(*draw, fields, false, options, host, nullptr, quiet ? &samples : nullptr).Sweep !=
-        SweepOutcome::Completed) {
+    if (RenderScene(*draw, fields, false, options, host, request).Sweep != SweepOutcome::Completed) {
       state.SkipWithError("drawing incomplete");
     }
     benchmark::DoNotOptimize(draw->Bits());
   }
 }
+
+// The same picture drawn as Start draws it, evaluating curve after curve on one thread.
+void BM_SceneAsStartDraws(benchmark::State& state, bool hidden) {
+  auto draw = std::make_unique<TDraw3D>();
+  QuietHost host;
+  SceneOptions options = WithCurves(static_cast<int>(state.range(0)));
+  options.Hidden = hidden;
+  for (auto _ : state) {
+    FieldTexts fields;
+    if (StartScene(*draw, fields, false, options, host).Sweep != SweepOutcome::Completed) {
+      state.SkipWithError("drawing incomplete");
+    }
+    benchmark::DoNotOptimize(draw->Bits());
+  }
+}
+BENCHMARK_CAPTURE(BM_SceneAsStartDraws, plain, false)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneAsStartDraws, hidden, true)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scene, plain, false, false, false)
     ->Arg(50)
     ->Arg(200)
@@ -86,14 +112,16 @@ void BM_SceneFromKeptSamples(benchmark::State& state) {
   SceneOptions options = WithCurves(static_cast<int>(state.range(0)));
   options.Hidden = true;
   SampleCache samples;
+  RenderRequest request;
+  request.Cache = &samples;
+  request.ReportSamples = false;
   FieldTexts first;
-  RenderScene(*draw, first, false, options, host, nullptr, &samples);  // the samples, kept
+  RenderScene(*draw, first, false, options, host, request);  // the samples, kept
   int frame = 0;
   for (auto _ : state) {
     FieldTexts fields;
     fields.Alfa = ++frame % 2 == 0 ? "30" : "40";
-    if (RenderScene(*draw, fields, false, options, host, nullptr, &samples).Sweep !=
-        SweepOutcome::Completed) {
+    if (RenderScene(*draw, fields, false, options, host, request).Sweep != SweepOutcome::Completed) {
       state.SkipWithError("drawing incomplete");
     }
     benchmark::DoNotOptimize(draw->Bits());

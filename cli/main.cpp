@@ -26,9 +26,11 @@
 #include "runtime/cancel.h"
 #include "runtime/fp_fault.h"
 #include "runtime/numbers.h"
+#include "runtime/parallel.h"
 #include "runtime/parse_real.h"
 #include "scene/fit.h"
 #include "scene/render_scene.h"
+#include "scene/turntable.h"
 #include "sweep/sweep.h"
 
 namespace {
@@ -98,65 +100,83 @@ struct Outcome {
   std::string Problem;
 };
 
-// The line that explains why an endless drawing was stopped.
-std::string EndlessText(const TDraw3D& draw, const RenderHost& host) {
-  const bool firstSweep = host.LastSweep == 1;
-  char value[32];
-  std::snprintf(value, sizeof value, "%.17g", firstSweep ? draw.VarR : draw.VarS);
+// The line that explains why an endless drawing was stopped: the parameter that stalled (r in
+// the first sweep, s in the second) and its value.
+std::string EndlessText(int sweep, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
   return std::string("axosurf-render: the drawing would never end: adding the step leaves ") +
-         (firstSweep ? "r" : "s") + " at " + value +
+         (sweep == 1 ? "r" : "s") + " at " + text +
          ", within its limit; stopped after drawing that curve once";
 }
 
-// Sizes the picture, fits the window or derives the upper edge when it was not given, then
-// draws (without picture options exactly as Start does), within the time limit if one was
-// given. lines, when given, receives the drawn lines as pieces; samples, when given, keeps
-// the samples for the next drawing, whose host need not hear of every sample.
-Outcome Draw(TDraw3D& draw, Settings& scene, const RenderOptions& options, RenderHost& host,
-             const TimeLimit& limit, LineSink* lines = nullptr, SampleCache* samples = nullptr) {
-  const InterruptionScope stopWhenTimeIsUp(limit.Signal());
-  try {
-    switch (RenderScene(draw, scene.Fields, scene.Y2Given, scene.Options, host, lines, samples).Sweep) {
-      case SweepOutcome::Completed:
-        return {};
-      case SweepOutcome::CompileMessage:
-      case SweepOutcome::EvalMessage:
-        return {kExitMessage, host.Message};
-      case SweepOutcome::StoppedEndless:
-        return {kExitEndless, EndlessText(draw, host)};
-    }
-  } catch (const FpFault& fault) {
-    return {kExitFault, std::string(fault.what()) + "."};
-  } catch (const Cancelled&) {
-    return {kExitTimeUp, "axosurf-render: stopped after " + options.Timeout + " s"};
+std::string StoppedText(const RenderOptions& options) {
+  return "axosurf-render: stopped after " + options.Timeout + " s";
+}
+
+// A drawing's outcome as the exit status and its line.
+Outcome OutcomeOf(const SceneOutcome& scene, const TDraw3D& draw, const RenderHost& host) {
+  switch (scene.Sweep) {
+    case SweepOutcome::Completed:
+      return {};
+    case SweepOutcome::CompileMessage:
+    case SweepOutcome::EvalMessage:
+      return {kExitMessage, host.Message};
+    case SweepOutcome::StoppedEndless:
+      return {kExitEndless, EndlessText(scene.EndSweep, scene.EndSweep == 1 ? draw.VarR : draw.VarS)};
   }
   return {};
 }
 
-// Evaluates the first sweep's grid again, quietly, and writes it as a mesh when it is whole.
-// The outcome is that of the evaluation; writeError gets the stderr line of a failed write.
-Outcome WriteMesh(const RenderOptions& options, const TimeLimit& limit, std::string& writeError) {
+// What a drawing left: how it ended and, when it was drawn from a grid, its samples.
+struct Drawn {
+  Outcome Result;
+  std::shared_ptr<const SurfaceGrid> Grid;
+};
+
+// Sizes the picture, fits the window or derives the upper edge when it was not given, then
+// draws (without picture options exactly as Start does), within the time limit if one was
+// given. lines, when given, receives the drawn lines as pieces.
+Drawn Draw(TDraw3D& draw, Settings& scene, const RenderOptions& options, RenderHost& host,
+           const TimeLimit& limit, LineSink* lines) {
   const InterruptionScope stopWhenTimeIsUp(limit.Signal());
-  auto draw = std::make_unique<TDraw3D>();
-  Settings scene = options.Scene;
-  RenderHost host(nullptr);
-  SurfaceGrid grid;
+  RenderRequest request;
+  request.Lines = lines;
+  request.ReportSamples = options.PointsGiven || options.Summary;
   try {
-    switch (EvaluateSurface(*draw, scene.Fields, scene.Y2Given, scene.Options, host, grid)) {
-      case SweepOutcome::Completed:
-        break;
-      case SweepOutcome::CompileMessage:
-      case SweepOutcome::EvalMessage:
-        return {kExitMessage, host.Message};
-      case SweepOutcome::StoppedEndless:
-        return {kExitEndless, EndlessText(*draw, host)};
-    }
+    const SceneOutcome drawn = RenderScene(draw, scene.Fields, scene.Y2Given, scene.Options, host, request);
+    return {OutcomeOf(drawn, draw, host), drawn.Grid};
   } catch (const FpFault& fault) {
-    return {kExitFault, std::string(fault.what()) + "."};
+    return {{kExitFault, std::string(fault.what()) + "."}, nullptr};
   } catch (const Cancelled&) {
-    return {kExitTimeUp, "axosurf-render: stopped after " + options.Timeout + " s"};
+    return {{kExitTimeUp, StoppedText(options)}, nullptr};
   }
-  if (std::string error = WriteMeshFile(grid, options.Mesh); !error.empty())
+}
+
+// Writes the grid as a mesh when it is whole, evaluating it quietly unless the drawing left it.
+// The outcome is that of the evaluation; writeError gets the stderr line of a failed write.
+Outcome WriteMesh(const RenderOptions& options, const TimeLimit& limit,
+                  std::shared_ptr<const SurfaceGrid> grid, std::string& writeError) {
+  if (grid == nullptr) {
+    const InterruptionScope stopWhenTimeIsUp(limit.Signal());
+    auto draw = std::make_unique<TDraw3D>();
+    Settings scene = options.Scene;
+    RenderHost host(nullptr);
+    RenderRequest request;
+    request.ReportSamples = false;
+    try {
+      const SceneOutcome evaluated =
+          EvaluateSurface(*draw, scene.Fields, scene.Y2Given, scene.Options, host, request);
+      if (const Outcome outcome = OutcomeOf(evaluated, *draw, host); outcome.Status != kExitComplete)
+        return outcome;
+      grid = evaluated.Grid;
+    } catch (const FpFault& fault) {
+      return {kExitFault, std::string(fault.what()) + "."};
+    } catch (const Cancelled&) {
+      return {kExitTimeUp, StoppedText(options)};
+    }
+  }
+  if (std::string error = WriteMeshFile(*grid, options.Mesh); !error.empty())
     writeError = "axosurf-render: " + error;
   return {};
 }
@@ -176,23 +196,23 @@ std::string WritePicture(const TDraw3D& draw, const VectorPicture& lines, const 
 }
 
 // The summary on standard output; false when it was lost.
-bool PrintSummary(const TDraw3D& draw, const Settings& scene, const RenderHost& host) {
-  const FieldTexts& fields = scene.Fields;
-  if (scene.Options.Fit) {
+bool PrintSummary(const FieldTexts& fields, bool fit, double dr, double ds, const RenderHost& host) {
+  if (fit) {
     std::printf("window=%s,%s,%s,%s\n", fields.X1.c_str(), fields.X2.c_str(), fields.Y1.c_str(),
                 fields.Y2.c_str());
   }
-  std::printf("y2=%s\ndr=%.17g\nds=%.17g\ncurves=%d,%d\n", fields.Y2.c_str(), draw.DR, draw.DS,
-              host.Curves[0], host.Curves[1]);
+  std::printf("y2=%s\ndr=%.17g\nds=%.17g\ncurves=%d,%d\n", fields.Y2.c_str(), dr, ds, host.Curves[0],
+              host.Curves[1]);
   return StdoutWritten();
 }
 
 // Prints the problem and the write errors, then the summary; returns the exit status.
 int Finish(const Outcome& outcome, const std::vector<std::string>& writeErrors, const RenderOptions& options,
-           const TDraw3D& draw, const Settings& scene, const RenderHost& host) {
+           const FieldTexts& fields, double dr, double ds, const RenderHost& host) {
   if (!outcome.Problem.empty()) std::fprintf(stderr, "%s\n", outcome.Problem.c_str());
   for (const std::string& error : writeErrors) std::fprintf(stderr, "%s\n", error.c_str());
-  if (options.Summary && !PrintSummary(draw, scene, host)) return kExitCannotWrite;
+  if (options.Summary && !PrintSummary(fields, options.Scene.Options.Fit, dr, ds, host))
+    return kExitCannotWrite;
   return writeErrors.empty() ? outcome.Status : kExitCannotWrite;
 }
 
@@ -217,14 +237,9 @@ int Render(const RenderOptions& options) {
   // A mesh alone needs no picture: its evaluation meets every message and fault the drawing
   // would, at the same sample.
   const bool meshOnly = options.MeshGiven && !options.OutputGiven && !options.PointsGiven && !options.Summary;
-  // Without points and summary nothing needs to hear of every sample.
-  SampleCache samples;
-  const bool quiet = !options.PointsGiven && !options.Summary;
-  Outcome outcome;
-  if (!meshOnly) {
-    outcome =
-        Draw(draw, scene, options, host, limit, vector ? &collect : nullptr, quiet ? &samples : nullptr);
-  }
+  Drawn drawn;
+  if (!meshOnly) drawn = Draw(draw, scene, options, host, limit, vector ? &collect : nullptr);
+  Outcome outcome = drawn.Result;
 
   std::vector<std::string> writeErrors;
   for (std::string error : {WritePicture(draw, lines, options), points.Finish()}) {
@@ -232,153 +247,63 @@ int Render(const RenderOptions& options) {
   }
   if (options.MeshGiven && outcome.Status == kExitComplete) {
     std::string meshError;
-    outcome = WriteMesh(options, limit, meshError);
+    outcome = WriteMesh(options, limit, drawn.Grid, meshError);
     if (!meshError.empty()) writeErrors.push_back(std::move(meshError));
   }
-  return Finish(outcome, writeErrors, options, draw, scene, host);
+  return Finish(outcome, writeErrors, options, scene.Fields, draw.DR, draw.DS, host);
 }
 
 // ---------------------------------------------------------------- turntable
 
-// The shortest text that the fields read back as exactly this double.
-std::string ExactText(double value) {
-  char text[64];
-  for (int digits = 17; digits <= 40; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    if (FieldValue(text) == value) break;
-  }
-  return text;
-}
-
-// The alfa field of frame k: the field's value increased by k * 360 / frames degrees,
-// computed in extended and stored as a double. Frame 0 keeps the text as it was given.
-std::string FrameAlfa(const std::string& alfa, int k, int frames) {
-  if (k == 0) return alfa;
-  const long double turned = static_cast<long double>(FieldValue(alfa)) + 360.0L * k / frames;
-  return ExactText(StoreDouble(turned));
-}
-
-// With --fit, the one window that fits the samples of every frame, so that the surface does
-// not jump: scene's window fields become it, given, and the frames are drawn without fitting.
-// A message or fault while sampling is left for the frame's drawing to meet and report.
-void FitAllFrames(Settings& scene, int frames, const TimeLimit& limit) {
-  const InterruptionScope stopWhenTimeIsUp(limit.Signal());
-  ProjectedBox box;
-  SceneOptions sampling = scene.Options;
-  sampling.Fit = false;
-  for (int k = 0; k < frames; ++k) {
-    FieldTexts fields = scene.Fields;
-    const FieldTexts defaults;
-    // Any window will do for sampling; the given one may be one that cannot be drawn.
-    fields.X1 = defaults.X1, fields.X2 = defaults.X2, fields.Y1 = defaults.Y1;
-    auto draw = std::make_unique<TDraw3D>();
-    ProjectingHost host(*draw);
-    SurfaceGrid grid;
-    try {
-      fields.Alfa = FrameAlfa(fields.Alfa, k, frames);
-      EvaluateSurface(*draw, fields, false, sampling, host, grid);
-    } catch (const FpFault&) {
-      return;
-    }
-    if (host.Box.Empty) return;
-    box.Add(host.Box.MinU, host.Box.MinV);
-    box.Add(host.Box.MaxU, host.Box.MaxV);
-  }
-  DrawingWindow window;
-  try {
-    window = FitWindow(box, scene.Options.Width, scene.Options.Height);
-  } catch (const FpFault&) {
-    return;  // each frame's own fit meets the same overflow
-  }
-  char text[32];
-  for (auto [field, value] : {std::pair{&FieldTexts::X1, window.X1}, std::pair{&FieldTexts::X2, window.X2},
-                              std::pair{&FieldTexts::Y1, window.Y1}, std::pair{&FieldTexts::Y2, window.Y2}}) {
-    std::snprintf(text, sizeof text, "%.17g", value);
-    scene.Fields.*field = text;
-  }
-  scene.Y2Given = true;
-  scene.Options.Fit = false;
-}
+// Keeps the frames for the animation's writer.
+class KeptFrames final : public FrameConsumer {
+ public:
+  void Frame(int, const TDraw3D& picture) override { Frames.push_back(std::make_unique<TDraw3D>(picture)); }
+  std::vector<std::unique_ptr<TDraw3D>> Frames;
+};
 
 // The frames of the animation are drawn on every core; frame 0 reports to the points file and
-// the summary. The lowest frame that does not complete decides the run, and nothing is written.
+// the summary. The lowest frame that does not complete decides the run: the animation and the
+// mesh are then not written, the points as far as frame 0 got.
 int RenderTurntable(const RenderOptions& options) {
   const int frames = options.TurntableFrames;
   const TimeLimit limit(options.TimeoutGiven ? std::optional(options.TimeoutSeconds) : std::nullopt);
-  Settings base = options.Scene;
-  if (base.Options.Fit) {
-    try {
-      FitAllFrames(base, frames, limit);
-    } catch (const Cancelled&) {
-      std::fprintf(stderr, "axosurf-render: stopped after %s s\n", options.Timeout.c_str());
-      return kExitTimeUp;
-    }
-  }
   PointsFile points(options);
   RenderHost firstHost(points.Stream());
-  std::vector<std::unique_ptr<TDraw3D>> draws(frames);
-  std::vector<Settings> scenes(frames, base);
-  std::vector<Outcome> outcomes(frames);
-  std::vector<std::exception_ptr> failures(frames);
-  std::atomic<int> next{0};
-  std::atomic<int> firstFailed{frames};  // frames after it need not be drawn
-  const auto work = [&] {
-    // The frames differ only in their angle: each thread draws its frames from the samples of
-    // its first, unless the first frame's samples are to be heard of.
-    SampleCache samples;
-    const bool unheard = !options.PointsGiven && !options.Summary;
-    for (int k; (k = next.fetch_add(1)) < frames;) {
-      if (k > firstFailed.load()) continue;
-      try {
-        draws[k] = std::make_unique<TDraw3D>();
-        RenderHost quiet(nullptr);
-        RenderHost& host = k == 0 ? firstHost : quiet;
-        try {
-          scenes[k].Fields.Alfa = FrameAlfa(scenes[k].Fields.Alfa, k, frames);
-          outcomes[k] = Draw(*draws[k], scenes[k], options, host, limit, nullptr,
-                             k > 0 || unheard ? &samples : nullptr);
-        } catch (const FpFault& fault) {
-          outcomes[k] = {kExitFault, std::string(fault.what()) + "."};
-        }
-      } catch (...) {
-        failures[k] = std::current_exception();
-      }
-      if (outcomes[k].Status != kExitComplete || failures[k]) {
-        for (int seen = firstFailed.load(); k < seen && !firstFailed.compare_exchange_weak(seen, k);) {
-        }
-      }
-    }
-  };
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::jthread> helpers;
-  for (unsigned t = 1; t < std::min<unsigned>(cores, frames); ++t) helpers.emplace_back(work);
-  work();
-  helpers.clear();  // joins
-
+  KeptFrames kept;
+  TurntableOutcome turned;
+  {
+    const InterruptionScope stopWhenTimeIsUp(limit.Signal());
+    turned = DrawTurntable(options.Scene, frames, firstHost, options.PointsGiven || options.Summary, kept);
+  }
   Outcome outcome;
   std::vector<std::string> writeErrors;
-  const int failed = firstFailed.load();
-  if (failed < frames) {
-    if (failures[failed]) std::rethrow_exception(failures[failed]);
-    outcome = outcomes[failed];
-  } else {
+  if (turned.Cancelled) {
+    outcome = {kExitTimeUp, StoppedText(options)};
+  } else if (turned.FailedFrame >= 0) {
+    if (turned.Faulted) {
+      outcome = {kExitFault, std::string(FpFault(turned.Fault).what()) + "."};
+    } else if (turned.Sweep == SweepOutcome::StoppedEndless) {
+      outcome = {kExitEndless, EndlessText(turned.StalledSweep, turned.StalledValue)};
+    } else {
+      outcome = {kExitMessage, turned.Message};
+    }
+  }
+  if (outcome.Status == kExitComplete) {
     std::vector<const TDraw3D*> pictures;
-    for (const auto& draw : draws) pictures.push_back(draw.get());
-    if (std::string error = WriteGifFile(pictures, options.DelayMs, options.Output, static_cast<int>(cores));
+    for (const auto& frame : kept.Frames) pictures.push_back(frame.get());
+    if (std::string error = WriteGifFile(pictures, options.DelayMs, options.Output, WorkerCount());
         !error.empty()) {
       writeErrors.push_back("axosurf-render: " + error);
     }
-    if (std::string error = points.Finish(); !error.empty()) writeErrors.push_back(std::move(error));
-    if (options.MeshGiven) {
-      std::string meshError;
-      Outcome mesh = WriteMesh(options, limit, meshError);
-      if (!meshError.empty()) writeErrors.push_back(std::move(meshError));
-      outcome = mesh;
-    }
   }
-  Settings shown = scenes[0];
-  shown.Options.Fit = options.Scene.Options.Fit;  // the summary names the shared window
-  return Finish(outcome, writeErrors, options, *draws[0], shown, firstHost);
+  if (std::string error = points.Finish(); !error.empty()) writeErrors.push_back(std::move(error));
+  if (options.MeshGiven && outcome.Status == kExitComplete) {
+    std::string meshError;
+    outcome = WriteMesh(options, limit, nullptr, meshError);
+    if (!meshError.empty()) writeErrors.push_back(std::move(meshError));
+  }
+  return Finish(outcome, writeErrors, options, turned.FirstFields, turned.FirstDR, turned.FirstDS, firstHost);
 }
 
 int Run(int argc, char** argv) {

@@ -150,9 +150,18 @@ SweepOutcome TControl_Panel::DrawPicture(SweepHost& host, bool fit, SampleCache*
   // A copy: the menu may change the options while this drawing yields.
   SceneOptions options = Choices->Options();
   options.Fit = fit;
-  if (options.IsDefault()) return axo::Plocha(Draw3D->Draw, Fields(), host);
+  if (options.IsDefault() && samples == nullptr) return axo::Plocha(Draw3D->Draw, Fields(), host);
   FieldTexts fields = Fields();
-  const SceneOutcome outcome = RenderScene(Draw3D->Draw, fields, true, options, host, nullptr, samples);
+  // Start draws as it goes; a frame of a drag or zoom draws from the kept samples.
+  SceneOutcome outcome;
+  if (samples == nullptr) {
+    outcome = StartScene(Draw3D->Draw, fields, true, options, host);
+  } else {
+    RenderRequest request;
+    request.Cache = samples;
+    request.ReportSamples = false;
+    outcome = RenderScene(Draw3D->Draw, fields, true, options, host, request);
+  }
   if (fit) {
     // The fitted window, in the fields' shortest exact form: Start then draws the same.
     const std::pair<Edit*, const std::string*> edges[] = {

@@ -13,9 +13,11 @@
 #include "export/vector_picture.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
+#include "runtime/fp_fault.h"
 #include "runtime/numbers.h"
 #include "runtime/parse_real.h"
 #include "scene/render_scene.h"
+#include "scene/turntable.h"
 
 namespace axo::desktop {
 namespace {
@@ -147,26 +149,35 @@ QString ExportCommands::Export(ExportKind kind, const QString& path, int frames)
         VectorPicture picture{options.Width, options.Height, options.Background, {}};
         PolylineCollector lines(picture);
         FieldTexts fields = panel_.Fields();
-        RenderScene(draw, fields, true, options, host, &lines);
+        RenderRequest request;
+        request.Lines = &lines;
+        RenderScene(draw, fields, true, options, host, request);
         if (!host.Message.empty()) return QString::fromStdString(host.Message);
         error = kind == ExportKind::Svg ? WriteSvgFile(picture, file) : WritePdfFile(picture, file);
         break;
       }
       case ExportKind::Gif: {
-        ExportHost host(panel_.Draw3D.get(), CurvesOf(options) * frames);
-        std::vector<std::unique_ptr<TDraw3D>> views;
-        const FieldTexts start = panel_.Fields();
-        const double alfa = FieldValue(start.Alfa);
-        for (int k = 0; k < frames; ++k) {
-          // One whole turn of the horizontal angle, the first frame the picture itself.
-          FieldTexts fields = start;
-          if (k > 0) fields.Alfa = NumberText(StoreDouble(alfa + 360.0L * k / frames));
-          views.push_back(std::make_unique<TDraw3D>());
-          RenderScene(*views.back(), fields, true, options, host);
-          if (!host.Message.empty()) return QString::fromStdString(host.Message);
-        }
+        ExportHost host(panel_.Draw3D.get(), frames);
+        Settings settings;
+        settings.Fields = panel_.Fields();
+        settings.Y2Given = true;
+        settings.Options = options;
+        // The frames as they come, one step of the progress each.
+        struct Kept final : FrameConsumer {
+          explicit Kept(ExportHost& host) : Host(host) {}
+          void Frame(int, const TDraw3D& picture) override {
+            Frames.push_back(std::make_unique<TDraw3D>(picture));
+            Host.CurveDrawn(1, 0);
+          }
+          ExportHost& Host;
+          std::vector<std::unique_ptr<TDraw3D>> Frames;
+        } kept(host);
+        const TurntableOutcome turned = DrawTurntable(settings, frames, host, false, kept);
+        if (!host.Message.empty()) return QString::fromStdString(host.Message);
+        if (turned.Faulted) throw FpFault(turned.Fault);
+        if (turned.FailedFrame >= 0) return {};
         std::vector<const TDraw3D*> pictures;
-        for (const auto& view : views) pictures.push_back(view.get());
+        for (const auto& frame : kept.Frames) pictures.push_back(frame.get());
         // About three seconds a turn.
         const int delay = std::clamp((3000 / frames + 5) / 10 * 10, kMinGifDelayMs, kMaxGifDelayMs);
         error = WriteGifFile(pictures, delay, file);
@@ -176,11 +187,11 @@ QString ExportCommands::Export(ExportKind kind, const QString& path, int frames)
       case ExportKind::Stl:
       case ExportKind::Ply: {
         ExportHost host(panel_.Draw3D.get(), options.CurvesR + 1);
-        SurfaceGrid grid;
         FieldTexts fields = panel_.Fields();
-        EvaluateSurface(draw, fields, true, options, host, grid);
+        const SceneOutcome evaluated = EvaluateSurface(draw, fields, true, options, host);
         if (!host.Message.empty()) return QString::fromStdString(host.Message);
-        error = WriteMeshFile(grid, file);
+        if (evaluated.Grid == nullptr) return {};
+        error = WriteMeshFile(*evaluated.Grid, file);
         break;
       }
     }

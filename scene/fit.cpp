@@ -19,6 +19,15 @@ void ProjectingHost::SampleTaken(const SampleInfo& s) {
   Box.Add(e.U, e.V);
 }
 
+ProjectedBox GridBox(const TDraw3D& draw, const SurfaceGrid& grid) {
+  ProjectedBox box;
+  for (const TPoint3D& p : grid.Points) {
+    const TExtendedPlanePoint e = draw.ProjectExtended(p);
+    box.Add(e.U, e.V);
+  }
+  return box;
+}
+
 void ProjectedBox::Add(long double u, long double v) {
   if (Empty) {
     MinU = MaxU = u;

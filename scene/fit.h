@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "scene/surface_grid.h"
 #include "sweep/sweep.h"
 
 namespace axo {
@@ -32,6 +33,10 @@ class ProjectingHost final : public SweepHost {
  private:
   const TDraw3D& draw_;
 };
+
+// The box of the projections of the grid's evaluated samples (those of its first sweep, up to a
+// message or fault), in extended, unstored.
+ProjectedBox GridBox(const TDraw3D& draw, const SurfaceGrid& grid);
 
 struct DrawingWindow {
   double X1, X2, Y1, Y2;

@@ -1,12 +1,14 @@
 #include "scene/render_scene.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "runtime/fp_fault.h"
+#include "runtime/number_text.h"
+#include "scene/evaluate_surface.h"
 #include "scene/fit.h"
+#include "scene/grid_drawing.h"
 #include "scene/hidden_lines.h"
 #include "sweep/set_y2.h"
 
@@ -32,126 +34,155 @@ void PrepareRaster(TDraw3D& draw, const SceneOptions& options) {
   draw.ClearImage(b.R, b.G, b.B);
 }
 
-std::string RealText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+// Hears nothing: the set-up for sampling only.
+class SilentHost final : public SweepHost {
+ public:
+  void ShowMessage(const std::string&) override {}
+};
+
+std::array<std::string, 3> FormulasOf(const FieldTexts& fields) {
+  return {fields.RovX, fields.RovY, fields.RovZ};
+}
+
+// The grid of a run that SetUp prepared in draw: the one kept for its key, or evaluated (and
+// kept) now.
+std::shared_ptr<const SurfaceGrid> GridFor(const TDraw3D& draw, const SweepRun& run, const FieldTexts& fields,
+                                           SampleCache* cache, int threads) {
+  std::optional<SampleCache::Key> key;
+  if (cache != nullptr) {
+    key = SampleCache::KeyOf(draw, FormulasOf(fields), run.Params());
+    if (auto kept = cache->Find(*key)) return kept;
+  }
+  auto grid = std::make_shared<const SurfaceGrid>(EvaluateGrid(draw, run.Programs(), run.Params(), threads));
+  if (key) cache->Keep(*key, grid);
+  return grid;
 }
 
 // Sets the window fields to the window that fits the first sweep's samples (all of them, or
-// those taken before a message or fault: the drawing then stops at the same sample).
-void FitFields(TDraw3D& draw, FieldTexts& fields, const SceneOptions& options) {
-  FieldTexts sampled = fields;
-  const FieldTexts defaults;
-  // Any window will do for sampling; the given one may be one that cannot be drawn.
-  sampled.X1 = defaults.X1, sampled.X2 = defaults.X2, sampled.Y1 = defaults.Y1, sampled.Y2 = defaults.Y2;
-  SweepParams params = ParamsFor(options);
-  params.RasterCurves = false;
-  params.FirstSweepOnly = true;
-  ProjectingHost host(draw);
+// those taken before a message or fault: the drawing then stops at the same sample). Returns the
+// grid it sampled, if it got so far.
+std::shared_ptr<const SurfaceGrid> FitFields(TDraw3D& draw, FieldTexts& fields, const SceneOptions& options,
+                                             const RenderRequest& request) {
+  std::shared_ptr<const SurfaceGrid> grid;
+  ProjectedBox box;
   try {
-    Plocha(draw, sampled, host, params);
+    grid = SampleSurface(draw, fields, options, request.Cache, request.Threads);
+    if (grid != nullptr) box = GridBox(draw, *grid);
   } catch (const FpFault&) {
-    // The drawing meets the same fault at the same sample.
+    // The drawing meets the same fault at the same step.
   }
-  if (host.Box.Empty) {  // nothing to fit: the default window
+  if (box.Empty) {  // nothing to fit: the default window
+    const FieldTexts defaults;
     fields.X1 = defaults.X1, fields.X2 = defaults.X2, fields.Y1 = defaults.Y1;
     fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, options.Width, options.Height);
-    return;
+    return grid;
   }
-  const DrawingWindow window = FitWindow(host.Box, options.Width, options.Height);
-  fields.X1 = RealText(window.X1);
-  fields.X2 = RealText(window.X2);
-  fields.Y1 = RealText(window.Y1);
-  fields.Y2 = RealText(window.Y2);
+  const DrawingWindow window = FitWindow(box, options.Width, options.Height);
+  SetFittedWindow(fields, window);
+  return grid;
 }
 
-void PrepareWindow(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options) {
-  if (options.Fit) {
-    FitFields(draw, fields, options);
-  } else if (!y2Given) {
-    // Until the upper edge is derived it keeps the field's text.
-    fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, options.Width, options.Height);
-  }
+// Derives the upper edge for the picture's size unless it was given.
+void DeriveY2(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options) {
+  // Until the upper edge is derived it keeps the field's text.
+  if (!y2Given) fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, options.Width, options.Height);
 }
 
-bool InRaster(const TDraw3D& draw, const TPixelPoint& p) {
-  return p.X >= 0 && p.X < draw.ImageWidth() && p.Y >= 0 && p.Y < draw.ImageHeight();
-}
-
-// The projections and roundings that DrawPolyline3D makes for a curve, for their faults: the
-// first to fault is the first in its order. It makes each point's twice, in the order first
-// point, second point, then their roundings, segment after segment; a repeat cannot fault.
-void ProjectCurve(const TDraw3D& draw, const TPoint3D* points, int count) {
-  if (count < 2) return;  // no segment
-  const TPlanePoint first = draw.Project(points[0]);
-  const TPlanePoint second = draw.Project(points[1]);
-  draw.PixelX(first.U);
-  draw.PixelY(first.V);
-  draw.PixelX(second.U);
-  draw.PixelY(second.V);
-  for (int k = 2; k < count; ++k) {
-    const TPlanePoint next = draw.Project(points[k]);
-    draw.PixelX(next.U);
-    draw.PixelY(next.V);
-  }
-}
-
-// What the second sweep projects that the first did not, for its faults: with one value of s
-// the first sweep's curves hold one sample each and project nothing, and the second sweep's
-// one curve, the grid's column, projects the points.
-void ProjectLeftToTheSecondSweep(const TDraw3D& draw, const SurfaceGrid& grid) {
-  if (grid.CountS == 1) ProjectCurve(draw, grid.Points.data(), std::min(grid.CountR, kMaxCurveSamples));
-}
-
-SampleCache::Key CacheKey(const FieldTexts& fields, const SceneOptions& options) {
-  return {fields.RovX, fields.RovY, fields.RovZ,     fields.R1,       fields.R2,
-          fields.S1,   fields.S2,   options.CurvesR, options.CurvesS, options.BothEnds};
-}
-
-// Stands between the sweep and the caller's host: passes everything on, and at each curve
-// does what the scene needs of it before the host hears of it.
-class SceneHost final : public SweepHost {
+// Each curve's segments drawn as the polyline is, and told to the sink; a segment follows on
+// from the one before unless that one was left out.
+class DrawAndTell final : public CurveAction {
  public:
-  struct Tasks {
-    LineSink* Lines = nullptr;     // draw each curve here, telling these lines
-    bool Project = false;          // project each curve as the drawing would, raising its faults
-    bool Record = false;           // keep the first sweep's samples as the grid
-    int ExpectedRows = 0;          // rows the grid will most likely have, to reserve room for
-    bool QuietFirstSweep = false;  // the host heard of the first sweep already
-    bool CountedValues = false;    // the run counts its values (both ends)
-  };
-
-  SceneHost(TDraw3D& draw, SweepHost& host, const Tasks& tasks, const Rgb& color)
-      : draw_(draw), host_(host), tasks_(tasks), color_(color) {}
-
-  void ShowView() override { host_.ShowView(); }
-  void RepaintImage() override { host_.RepaintImage(); }
-  void ProcessMessages() override { host_.ProcessMessages(); }
-  void ShowMessage(const std::string& message) override { host_.ShowMessage(message); }
-  void SampleTaken(const SampleInfo& sample) override {
-    samples_ = sample.Index + 1;
-    if (!Quiet(sample.Sweep)) host_.SampleTaken(sample);
-  }
-  void CurveDrawn(int sweep, int curve) override {
-    if (tasks_.Lines != nullptr) DrawCurve();
-    if (tasks_.Project) ProjectCurve(draw_, draw_.CurvePoints.data(), samples_);
-    if (tasks_.Record && sweep == 1) RecordRow();
-    if (!Quiet(sweep)) host_.CurveDrawn(sweep, curve);
-  }
-  bool ContinueEndless() override {
-    const bool goOn = host_.ContinueEndless();
-    if (goOn) gridBroken_ = true;  // the same row again and again: no grid to keep
-    return goOn;
+  DrawAndTell(LineSink& sink, const Rgb& color) : sink_(sink), color_(color) {}
+  void CurveTaken(TDraw3D& draw, int, int, int n) override {
+    bool joined = false;
+    draw.VisitPolyline(draw.CurvePoints.data(), n, [&](const TPixelPoint& p, const TPixelPoint& q) {
+      if (!InRaster(draw, p) || !InRaster(draw, q)) {
+        joined = false;
+        return;
+      }
+      draw.DrawLine2D(p, q, color_.R, color_.G, color_.B);
+      sink_.Piece(p, q, color_, joined);
+      joined = true;
+    });
   }
 
-  // The first sweep's curves held every value of s: the second sweep takes exactly the
-  // grid's points.
-  bool RowsWhole() const { return !rowsCut_; }
+ private:
+  static bool InRaster(const TDraw3D& draw, const TPixelPoint& p) {
+    return p.X >= 0 && p.X < draw.ImageWidth() && p.Y >= 0 && p.Y < draw.ImageHeight();
+  }
+  LineSink& sink_;
+  Rgb color_;
+};
+
+// Projects each curve as its drawing would, for the faults it meets, and draws nothing. The
+// curves of constant s through a grid whose rows were drawn hold points already projected.
+class CheckOnly final : public CurveAction {
+ public:
+  explicit CheckOnly(const SurfaceGrid* grid) : grid_(grid) {}
+  void CurveTaken(TDraw3D& draw, int sweep, int curve, int n) override {
+    if (grid_ != nullptr && sweep == 2 && curve < grid_->CountS && grid_->CountS >= 2) return;
+    draw.VisitPolyline(draw.CurvePoints.data(), n, [](const TPixelPoint&, const TPixelPoint&) {});
+  }
+
+ private:
+  const SurfaceGrid* grid_;
+};
+
+bool ExactStart(const SceneOptions& options) {
+  return options.IsDefault();
+}
+
+// The grid path of RenderScene and EvaluateSurface; draws the hidden-line picture when asked.
+SceneOutcome DrawFromGrid(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
+                          SweepHost& host, const RenderRequest& request, bool picture) {
+  PrepareRaster(draw, options);
+  std::shared_ptr<const SurfaceGrid> sampled;
+  if (options.Fit) {
+    sampled = FitFields(draw, fields, options, request);
+  } else {
+    DeriveY2(draw, fields, y2Given, options);
+  }
+  SceneOutcome outcome;
+  SweepRun run(draw, host, ParamsFor(options));
+  outcome.Sweep = run.SetUp(fields);
+  if (outcome.Sweep != SweepOutcome::Completed) return outcome;
+  // The sampling for the fit read the same formulas and limits.
+  outcome.Grid = sampled != nullptr ? sampled : GridFor(draw, run, fields, request.Cache, request.Threads);
+  const SurfaceGrid& grid = *outcome.Grid;
+  const bool hidden = options.Hidden || !picture;
+  CheckOnly check(&grid);
+  std::optional<DrawAndTell> tell;
+  GridDrawing how;
+  how.ReportSamples = request.ReportSamples;
+  if (hidden) {
+    how.Action = &check;
+  } else if (request.Lines != nullptr) {
+    how.Action = &tell.emplace(*request.Lines, options.Color);
+  }
+  outcome.Sweep = DrawGrid(draw, grid, host, how);
+  outcome.EndSweep = grid.Stop.Stopped() ? 1 : 2;
+  if (picture && options.Hidden && outcome.Sweep == SweepOutcome::Completed) {
+    DrawHiddenLines(draw, grid, options.Color, options.HiddenColor, request.Lines);
+    outcome.HiddenDrawn = true;
+    host.RepaintImage();  // the curves' repaints showed the background: now the picture
+  }
+  return outcome;
+}
+
+// Keeps the rows of the first sweep as they are taken, and checks each curve for the faults its
+// drawing would meet: Start with hidden lines.
+class RecordRows final : public CurveAction {
+ public:
+  explicit RecordRows(int expectedRows) : expectedRows_(expectedRows) {}
+
+  void CurveTaken(TDraw3D& draw, int sweep, int, int n) override {
+    if (sweep == 1) Record(draw, n);
+    draw.VisitPolyline(draw.CurvePoints.data(), n, [](const TPixelPoint&, const TPixelPoint&) {});
+  }
 
   // The grid of the first sweep, when every row had the same number of samples.
   bool TakeGrid(SurfaceGrid& grid) {
-    if (gridBroken_ || rows_ == 0) return false;
+    if (broken_ || rows_ == 0) return false;
     grid.CountR = rows_;
     grid.CountS = columns_;
     grid.Points = std::move(points_);
@@ -159,146 +190,100 @@ class SceneHost final : public SweepHost {
   }
 
  private:
-  bool Quiet(int sweep) const { return tasks_.QuietFirstSweep && sweep == 1; }
-
-  // The segments of the curve as DrawPolyline3D puts them into the raster, each also told
-  // to the sink; a segment follows on from the one before unless that one was left out.
-  void DrawCurve() {
-    const uint8_t r = color_.R, g = color_.G, b = color_.B;
-    bool joined = false;
-    for (int k = 0; k + 1 < samples_; ++k) {
-      const TPlanePoint a = draw_.Project(draw_.CurvePoints[k]);
-      const TPlanePoint c = draw_.Project(draw_.CurvePoints[k + 1]);
-      const TPixelPoint p{draw_.PixelX(a.U), draw_.PixelY(a.V)};
-      const TPixelPoint q{draw_.PixelX(c.U), draw_.PixelY(c.V)};
-      if (!InRaster(draw_, p) || !InRaster(draw_, q)) {
-        joined = false;
-        continue;
-      }
-      draw_.DrawLine2D(p, q, r, g, b);
-      tasks_.Lines->Piece(p, q, color_, joined);
-      joined = true;
+  void Record(const TDraw3D& draw, int n) {
+    if (broken_) return;
+    // A course of r without a stall has at most about 1.5 N + 2 values: more rows come only from
+    // an endless drawing that goes on, whose grid is never drawn.
+    if (rows_ > 2 * kMaxSweepSteps + 2) {
+      broken_ = true;
+      points_ = {};
+      return;
     }
-  }
-
-  void RecordRow() {
-    if (gridBroken_) return;
-    // A full curve whose next value of s is still within the limit was cut short: the
-    // second sweep then reaches values of s beyond the grid.
-    if (samples_ == kMaxCurveSamples && !tasks_.CountedValues && draw_.VarS <= draw_.S2) rowsCut_ = true;
     if (rows_ == 0) {
-      columns_ = samples_;
+      columns_ = n;
       // Growing by copies would touch every page about twice.
-      points_.reserve(static_cast<size_t>(columns_) * std::max(tasks_.ExpectedRows, 1));
+      points_.reserve(static_cast<size_t>(columns_) * std::max(expectedRows_, 1));
     }
-    if (samples_ != columns_) {  // only a nested run can change the limits between rows
-      gridBroken_ = true;
+    if (n != columns_) {  // only a nested run can change the limits between rows
+      broken_ = true;
       points_.clear();
       return;
     }
-    points_.insert(points_.end(), draw_.CurvePoints.begin(), draw_.CurvePoints.begin() + samples_);
+    points_.insert(points_.end(), draw.CurvePoints.begin(), draw.CurvePoints.begin() + n);
     ++rows_;
   }
 
-  TDraw3D& draw_;
-  SweepHost& host_;
-  Tasks tasks_;
-  Rgb color_;
-  int samples_ = 0;  // of the curve being taken
+  int expectedRows_;
   std::vector<TPoint3D> points_;
   int rows_ = 0, columns_ = 0;
-  bool gridBroken_ = false;
-  bool rowsCut_ = false;
+  bool broken_ = false;
 };
 
 }  // namespace
 
+void SetFittedWindow(FieldTexts& fields, const DrawingWindow& window) {
+  fields.X1 = ExactNumberText(window.X1, kFittedDigits);
+  fields.X2 = ExactNumberText(window.X2, kFittedDigits);
+  fields.Y1 = ExactNumberText(window.Y1, kFittedDigits);
+  fields.Y2 = ExactNumberText(window.Y2, kFittedDigits);
+}
+
+std::shared_ptr<const SurfaceGrid> SampleSurface(TDraw3D& draw, const FieldTexts& fields,
+                                                 const SceneOptions& options, SampleCache* cache,
+                                                 int threads) {
+  FieldTexts sampled = fields;
+  const FieldTexts defaults;
+  sampled.X1 = defaults.X1, sampled.X2 = defaults.X2, sampled.Y1 = defaults.Y1, sampled.Y2 = defaults.Y2;
+  SilentHost silent;
+  SweepRun run(draw, silent, ParamsFor(options));
+  if (run.SetUp(sampled) != SweepOutcome::Completed) return nullptr;
+  return GridFor(draw, run, fields, cache, threads);
+}
+
 SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
-                         SweepHost& host, LineSink* lines, SampleCache* cache) {
+                         SweepHost& host, const RenderRequest& request) {
+  // Start's own drawing tells its host of every sample anyway, and is the quickest to a first
+  // curve: the host of a quiet drawing ignores the samples.
+  if (ExactStart(options) && request.Lines == nullptr && request.Cache == nullptr) {
+    return StartScene(draw, fields, y2Given, options, host);
+  }
+  return DrawFromGrid(draw, fields, y2Given, options, host, request, true);
+}
+
+SceneOutcome StartScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
+                        SweepHost& host) {
   PrepareRaster(draw, options);
-  PrepareWindow(draw, fields, y2Given, options);
-  SweepParams params = ParamsFor(options);
-  SceneOutcome outcome;
-  if (!options.Hidden && lines == nullptr) {
-    outcome.Sweep = Plocha(draw, fields, host, params);
-    return outcome;
-  }
-  if (cache != nullptr && lines != nullptr) cache = nullptr;  // the sink hears of every curve
-  const SampleCache::Key key = cache != nullptr ? CacheKey(fields, options) : SampleCache::Key{};
-  if (const SurfaceGrid* kept = cache != nullptr ? cache->Find(key) : nullptr) {
-    params.SetUpOnly = true;
-    outcome.Sweep = Plocha(draw, fields, host, params);
-    if (outcome.Sweep != SweepOutcome::Completed) return outcome;
-    // The run sampled these points before without a message; only the view is new. The
-    // second sweep projects the same points.
-    for (int i = 0; i < kept->CountR; ++i) ProjectCurve(draw, &kept->At(i, 0), kept->CountS);
-    ProjectLeftToTheSecondSweep(draw, *kept);
-    DrawHiddenLines(draw, *kept, options.Color, options.HiddenColor, nullptr);
-    outcome.HiddenDrawn = true;
-    host.RepaintImage();
-    return outcome;
-  }
-  // The scene puts the lines into the raster itself.
-  params.RasterCurves = false;
-  SceneHost::Tasks tasks;
-  if (options.Hidden) {
-    tasks.Project = true;
-    tasks.Record = true;
-    tasks.ExpectedRows = options.CurvesR + 1;
+  if (options.Fit) {
+    FitFields(draw, fields, options, {});
   } else {
-    tasks.Lines = lines;
+    DeriveY2(draw, fields, y2Given, options);
   }
-  tasks.CountedValues = options.BothEnds;
-  // The host of a cache need not hear of every sample: the second sweep, which only takes the
-  // grid's points again, is left out.
-  params.FirstSweepOnly = cache != nullptr;
-  SurfaceGrid grid;
-  bool rowsWhole = false;
-  const auto run = [&] {
-    SceneHost scene(draw, host, tasks, options.Color);
-    outcome.Sweep = Plocha(draw, fields, scene, params);
-    rowsWhole = scene.RowsWhole();
-    return options.Hidden && outcome.Sweep == SweepOutcome::Completed && scene.TakeGrid(grid);
-  };
-  bool whole = run();
-  // Unless the first sweep cut its curves short: then the second reaches points beyond the
-  // grid, and the whole drawing is made after all, the host hearing only of its second sweep.
-  if (whole && params.FirstSweepOnly && !rowsWhole) {
-    params.FirstSweepOnly = false;
-    tasks.QuietFirstSweep = true;
-    whole = run();
-  }
-  if (whole) {
-    if (params.FirstSweepOnly) ProjectLeftToTheSecondSweep(draw, grid);
-    DrawHiddenLines(draw, grid, options.Color, options.HiddenColor, lines);
+  SceneOutcome outcome;
+  SweepRun run(draw, host, ParamsFor(options));
+  outcome.Sweep = run.SetUp(fields);
+  if (outcome.Sweep != SweepOutcome::Completed) return outcome;
+  // Without hidden lines each curve is drawn as it is taken, exactly as by Plocha.
+  RecordRows rows(options.CurvesR + 1);
+  CurveAction* action = options.Hidden ? &rows : nullptr;
+  outcome.EndSweep = 1;
+  outcome.Sweep = run.SweepR(action);
+  if (outcome.Sweep != SweepOutcome::Completed) return outcome;
+  outcome.EndSweep = 2;
+  outcome.Sweep = run.SweepS(action);
+  if (!options.Hidden) return outcome;
+  auto grid = std::make_shared<SurfaceGrid>();
+  if (outcome.Sweep == SweepOutcome::Completed && rows.TakeGrid(*grid)) {
+    DrawHiddenLines(draw, *grid, options.Color, options.HiddenColor, nullptr);
     outcome.HiddenDrawn = true;
-    host.RepaintImage();  // the curves' repaints showed the background: now the picture
-    // Any drawing of the same samples completes as this one did.
-    if (cache != nullptr && rowsWhole) cache->Keep(key, std::move(grid));
+    outcome.Grid = std::move(grid);
+    host.RepaintImage();
   }
   return outcome;
 }
 
-SweepOutcome EvaluateSurface(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
-                             SweepHost& host, SurfaceGrid& grid) {
-  grid = SurfaceGrid{};
-  PrepareRaster(draw, options);
-  PrepareWindow(draw, fields, y2Given, options);
-  SweepParams params = ParamsFor(options);
-  params.RasterCurves = false;
-  params.FirstSweepOnly = true;
-  SceneHost::Tasks tasks;
-  tasks.Project = true;
-  tasks.Record = true;
-  tasks.ExpectedRows = options.CurvesR + 1;
-  SceneHost scene(draw, host, tasks, options.Color);
-  const SweepOutcome outcome = Plocha(draw, fields, scene, params);
-  if (outcome != SweepOutcome::Completed || !scene.TakeGrid(grid)) {
-    grid = SurfaceGrid{};
-    return outcome;
-  }
-  ProjectLeftToTheSecondSweep(draw, grid);
-  return outcome;
+SceneOutcome EvaluateSurface(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
+                             SweepHost& host, const RenderRequest& request) {
+  return DrawFromGrid(draw, fields, y2Given, options, host, request, false);
 }
 
 }  // namespace axo

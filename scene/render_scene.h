@@ -1,13 +1,19 @@
-// A whole picture with the scene's options: picture size, fitted window, number of curves,
-// both limits sampled, colours and hidden-line removal, drawn by the one sweep behind Start.
-// With SceneOptions{} it is exactly Start's drawing (SetY2 for the view's size, then Plocha).
-// Safe to run on several TDraw3D at once from several threads: it keeps no state of its own.
+// A whole picture with the scene's options (picture size, fitted window, number of curves, both
+// limits sampled, colours, hidden-line removal), composed from the pieces of the drawing behind
+// Start. Two ways:
+// - RenderScene evaluates the surface ahead into a grid (on every core, or from kept samples)
+//   and draws the grid: the same pictures, samples, curves, messages and faults as the sweep.
+// - StartScene draws as Start does, curve after curve with the host processing messages in
+//   between, so that the desktop's Start with options shows its drawing grow and may nest.
+// Without options and outputs beyond the raster, both are exactly Start's drawing (SetY2 for the
+// picture's size, then Plocha). Safe to run on several TDraw3D at once from several threads.
 #pragma once
 
-#include <string>
-#include <utility>
+#include <memory>
 
+#include "scene/fit.h"
 #include "scene/line_sink.h"
+#include "scene/sample_cache.h"
 #include "scene/scene_options.h"
 #include "scene/surface_grid.h"
 #include "sweep/sweep.h"
@@ -15,75 +21,69 @@
 
 namespace axo {
 
-// The samples of the last complete drawing with hidden lines, kept for the next drawing that
-// samples the same: the same formulas, limits, curves and both-ends choice. A drag or a zoom
-// changes only the view of the samples, and evaluating them is most of a dense picture's cost.
-// Owned by the caller; one drawing at a time may use it.
-class SampleCache {
- public:
-  struct Key {
-    std::string X, Y, Z, R1, R2, S1, S2;
-    int CurvesR = 0, CurvesS = 0;
-    bool BothEnds = false;
-    bool operator==(const Key&) const = default;
-  };
+// The significant digits (at least) of the window texts that a fit writes into the fields.
+inline constexpr int kFittedDigits = 17;
 
-  // The samples kept for key, or nullptr.
-  const SurfaceGrid* Find(const Key& key) const { return held_ && key == key_ ? &grid_ : nullptr; }
-  void Keep(Key key, SurfaceGrid grid) {
-    key_ = std::move(key);
-    grid_ = std::move(grid);
-    held_ = true;
-  }
-  void Clear() {
-    held_ = false;
-    grid_ = SurfaceGrid{};
-  }
-
- private:
-  bool held_ = false;
-  Key key_;
-  SurfaceGrid grid_;
-};
+// Writes a fitted window into the fields X1, X2, Y1, Y2.
+void SetFittedWindow(FieldTexts& fields, const DrawingWindow& window);
 
 struct SceneOutcome {
   SweepOutcome Sweep = SweepOutcome::Completed;
   bool HiddenDrawn = false;  // with Hidden: the hidden-line picture was drawn (the run completed)
+  // The sweep in which the drawing ended (1: curves of constant r, 2: of s), 0 before either.
+  int EndSweep = 0;
+  // The samples the picture was drawn from, when it was drawn from a grid.
+  std::shared_ptr<const SurfaceGrid> Grid;
+};
+
+struct RenderRequest {
+  // Receives every piece of line that goes into the raster, in order (vector pictures).
+  LineSink* Lines = nullptr;
+  // Where samples are looked up before they are evaluated, and kept after.
+  SampleCache* Cache = nullptr;
+  // The host hears of every sample and curve, as from Start (a points file, a summary);
+  // otherwise only of messages, and of repaints and message processing once per curve.
+  bool ReportSamples = true;
+  // Threads that evaluate the grid: 0 for every core.
+  int Threads = 0;
 };
 
 // Draws the picture into draw, in this order:
 // - a raster of another size than options.Width x options.Height is made anew, in the
 //   background colour;
-// - with options.Fit: the first sweep is sampled once (quietly, nothing reported to the
-//   host) and fields X1, X2, Y1, Y2 become the fitted window ("%.17g" texts; any given are
-//   ignored); a message or fault there leaves the window fitted to the samples taken before
-//   it, and the drawing below ends at the same sample in the same way;
-//   otherwise, unless y2Given, fields.Y2 is derived by SetY2 for the picture's size;
-// - Plocha with the options' steps, counted values (BothEnds) and colours, talking to host
-//   as Start does: the same samples, curves, messages, repaints and endless-drawing questions
-//   whatever the options;
-// - with options.Hidden: the lines are put into the raster only when the run completed,
-//   with hidden lines removed (or drawn first in HiddenColor), and the host is asked once more
-//   to repaint; otherwise the raster keeps the background.
-// lines, when given, receives every piece of line that goes into the raster, in order.
-// cache, when given, keeps the samples of a completed drawing with hidden lines, and tells
-// that the host need not hear of every sample. A drawing with hidden lines (and without
-// lines) then leaves out the second sweep, which takes the first sweep's points again, unless
-// s has more values than a curve can hold. A later drawing that finds its samples there reads
-// the fields, clears the raster and sets the view as Plocha does, checks every sample's
-// projection for the faults the drawing's curves would meet, and draws: the same picture,
-// outcome and faults, but the host hears of no sample or curve.
-// Floating-point faults leave as axo::FpFault, as from Plocha.
+// - with options.Fit: the fields X1, X2, Y1, Y2 become the window that fits the first sweep's
+//   samples (any given are ignored; a message or fault leaves it fitted to the samples before
+//   it, and the drawing ends at the same sample in the same way); otherwise, unless y2Given,
+//   fields.Y2 is derived by SetY2 for the picture's size;
+// - the fields are read and the view set up as Start does (a compilation message ends here);
+// - the curves of both sweeps are drawn from the surface's grid in Start's order and colour;
+//   with options.Hidden they are only checked for the faults their drawing would meet, and when
+//   every curve was taken, the picture is drawn with hidden lines removed (or drawn first in
+//   HiddenColor) and the host is asked once more to repaint.
+// An endless drawing is stopped after its repeating curve was drawn once. Floating-point faults
+// leave as axo::FpFault, as from Plocha; Cancelled as from a cancellation point.
 SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
-                         SweepHost& host, LineSink* lines = nullptr, SampleCache* cache = nullptr);
+                         SweepHost& host, const RenderRequest& request = {});
 
-// The surface alone, for writers of meshes: the same preparation as RenderScene (size, fit or
-// derived upper edge), then the first sweep only, reported to host as in the drawing, nothing
-// put into the raster. grid holds the samples when the result is Completed; otherwise it is
-// empty and the result (and the host's message) is that of the drawing at the same sample.
-// With one value of s the points are also projected as the second sweep projects them, so a
-// fault that the drawing meets there leaves as from the drawing.
-SweepOutcome EvaluateSurface(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
-                             SweepHost& host, SurfaceGrid& grid);
+// Start's drawing with the scene's options: the size and window prepared as by RenderScene, then
+// Plocha with the options' steps, counting and colours, talking to the host as Start does (the
+// host is asked whether an endless drawing goes on). With Hidden the curves are sampled and
+// checked but not drawn, and the hidden-line picture follows when the run completed.
+SceneOutcome StartScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
+                        SweepHost& host);
+
+// The grid of the surface that the fields describe, as a drawing with these options samples it:
+// the fields are read and the view set up as Start does, with any window (the given one may be
+// one that cannot be drawn), then the grid is taken from cache or evaluated (and kept there).
+// nullptr when the set-up ends with a compilation message; its faults leave as axo::FpFault.
+std::shared_ptr<const SurfaceGrid> SampleSurface(TDraw3D& draw, const FieldTexts& fields,
+                                                 const SceneOptions& options, SampleCache* cache = nullptr,
+                                                 int threads = 0);
+
+// The surface alone, for meshes: as RenderScene with Hidden, without the picture: the outcome,
+// messages and faults are the drawing's, and the grid (complete when the outcome is Completed)
+// is returned in the outcome.
+SceneOutcome EvaluateSurface(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
+                             SweepHost& host, const RenderRequest& request = {});
 
 }  // namespace axo

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "view/draw3d.h"
 
@@ -65,18 +66,79 @@ struct SweepParams {
   bool BothEnds = false;
   std::array<uint8_t, 3> Line{255, 0, 0};            // red, green, blue of the curves
   std::array<uint8_t, 3> Background{255, 255, 255};  // the raster is cleared to it
-  // False: the curves are sampled and reported to the host but not put into the raster.
-  bool RasterCurves = true;
-  // True: only the curves of constant r are taken; the run ends after the first sweep.
-  bool FirstSweepOnly = false;
-  // True: the run ends as Completed before its first sample, with the fields read, the
-  // raster cleared, the view set and the formulas compiled: for a caller that already holds
-  // the samples of these fields.
-  bool SetUpOnly = false;
 };
 
-// The whole Start handler. Reads the fields in the order X1, X2, Y1, Y2, R1, R2, S1, S2,
-// formulas, Alfa, Beta; a fault while reading leaves the fields read before it stored.
+// What becomes of each curve of a sweep once all its samples are taken; without one, the curve
+// is drawn as a polyline in the line colour.
+class CurveAction {
+ public:
+  virtual ~CurveAction() = default;
+  // The samples are draw.CurvePoints[0 .. n); sweep 1 holds the curves of constant r, 2 of s.
+  virtual void CurveTaken(TDraw3D& draw, int sweep, int curve, int n) = 0;
+};
+
+// One run of the drawing behind Start, in its three pieces: SetUp, the sweep of r, the sweep
+// of s. Plocha runs exactly these in a row; drawings beyond Start's compose them.
+class SweepRun {
+ public:
+  SweepRun(TDraw3D& draw, SweepHost& host, const SweepParams& params = {});
+
+  // ReadControls (in the order X1, X2, Y1, Y2, R1, R2, S1, S2, formulas, Alfa, Beta, each value
+  // stored at once, so a fault leaves the fields read before it stored), the view shown, the
+  // raster cleared, the window mapping, the projection, the line colour, the steps, and the
+  // three formulas compiled. CompileMessage (shown to the host) or Completed.
+  SweepOutcome SetUp(const FieldTexts& fields);
+  // The curves of constant r, each sampled along s, then the curves of constant s. Completed,
+  // EvalMessage (shown to the host) or StoppedEndless.
+  SweepOutcome SweepR(CurveAction* action = nullptr);
+  SweepOutcome SweepS(CurveAction* action = nullptr);
+
+  // The compiled formulas x, y, z of a run whose SetUp completed.
+  const std::array<TPostfixProgram, 3>& Programs() const { return programs_; }
+  const SweepParams& Params() const { return params_; }
+
+ private:
+  SweepOutcome RunSweep(int sweep, CurveAction* action);
+  bool TakeSample(int n);
+
+  TDraw3D& draw_;
+  SweepHost& host_;
+  SweepParams params_;
+  std::array<TPostfixProgram, 3> programs_{};
+  std::string msg_;
+};
+
+// The whole Start handler: SetUp, then both sweeps.
 SweepOutcome Plocha(TDraw3D& draw, const FieldTexts& fields, SweepHost& host, const SweepParams& params = {});
+
+// ---- The course of a parameter, shared by the sweep and by drawings that evaluate it ahead.
+
+// The most steps a counted parameter may take: its N + 1 values fill CurvePoints.
+inline constexpr int kMaxSweepSteps = kMaxCurveSamples - 1;
+
+// The steps of a parameter as a run takes them: N clamped to 1 .. kMaxSweepSteps.
+int SweepSteps(int steps);
+// The step of a parameter: the range times the extended 1/N, stored.
+double ParameterStep(double low, double high, int steps);
+// The parameter after one step: the extended sum, stored as a double.
+double AdvanceParameter(double value, double step);
+// The k-th of a counted parameter's values: lower + k (upper - lower) / N, formed in extended
+// and stored, never accumulated; from the N-th on, the upper limit itself.
+double CountedParameter(double low, double high, int k, int steps);
+
+// The values a parameter takes in one loop of a run that no nested run disturbs.
+struct ParameterCourse {
+  std::vector<double> Values;  // from the lower limit on, in order
+  double After = 0;            // the parameter once the loop has ended (or stalled)
+  // An outer loop whose step left the parameter within its limit without taking it forward:
+  // after the last value the loop would repeat, or fall away from the limit, for ever.
+  bool Endless = false;
+  // An inner loop cut at kMaxCurveSamples values with the parameter still within its limit.
+  bool Cut = false;
+};
+// The samples of one curve: at most kMaxCurveSamples values.
+ParameterCourse InnerCourse(double low, double high, double step, bool counted, int steps);
+// The curves of one sweep, up to the first step that stalls within the limit.
+ParameterCourse OuterCourse(double low, double high, double step, bool counted, int steps);
 
 }  // namespace axo

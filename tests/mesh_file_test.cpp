@@ -38,7 +38,9 @@ double Length(const Vec& a) {
 // A unit sphere sampled pole to pole: the first and last rows are each one point, so the
 // cells there have two equal corners, and the mesh's normals must all point outward.
 SurfaceGrid Sphere(int rows, int columns) {
-  SurfaceGrid grid{rows, columns, {}};
+  SurfaceGrid grid;
+  grid.CountR = rows;
+  grid.CountS = columns;
   const double pi = 3.14159265358979323846;
   for (int i = 0; i < rows; ++i) {
     for (int j = 0; j < columns; ++j) {

@@ -95,7 +95,9 @@ Picture Render(const FieldTexts& fields, const SceneOptions& options, LineSink* 
                bool y2Given = false) {
   Picture p;
   p.fields = fields;
-  p.outcome = RenderScene(*p.draw, p.fields, y2Given, options, p.host, lines);
+  RenderRequest request;
+  request.Lines = lines;
+  p.outcome = RenderScene(*p.draw, p.fields, y2Given, options, p.host, request);
   return p;
 }
 
@@ -482,9 +484,13 @@ struct CachedPicture {
   SceneOutcome outcome;
 };
 
-CachedPicture RenderCached(FieldTexts fields, const SceneOptions& options, SampleCache& cache) {
+CachedPicture RenderCached(FieldTexts fields, const SceneOptions& options, SampleCache& cache,
+                           bool report = false) {
   CachedPicture p;
-  p.outcome = RenderScene(*p.draw, fields, false, options, p.host, nullptr, &cache);
+  RenderRequest request;
+  request.Cache = &cache;
+  request.ReportSamples = report;
+  p.outcome = RenderScene(*p.draw, fields, false, options, p.host, request);
   return p;
 }
 
@@ -493,7 +499,8 @@ CachedPicture RenderCached(FieldTexts fields, const SceneOptions& options, Sampl
 TEST(SceneCacheTest, KeptSamplesDrawThePictureDrawnAnew) {
   SampleCache cache;
   const FieldTexts torus = Torus();
-  ASSERT_FALSE(RenderCached(torus, Hidden(), cache).host.samples.empty());
+  std::shared_ptr<const SurfaceGrid> kept = RenderCached(torus, Hidden(), cache).outcome.Grid;
+  ASSERT_NE(kept, nullptr);
   struct Step {
     const char* name;
     FieldTexts fields;
@@ -518,7 +525,9 @@ TEST(SceneCacheTest, KeptSamplesDrawThePictureDrawnAnew) {
     const Picture anew = Render(step.fields, step.options);
     ASSERT_TRUE(cached.outcome.HiddenDrawn) << step.name;
     EXPECT_TRUE(Pixels(*cached.draw) == Pixels(*anew.draw)) << step.name;
-    EXPECT_EQ(cached.host.samples.empty(), step.kept) << step.name;
+    EXPECT_EQ(cached.outcome.Grid == kept, step.kept) << step.name;
+    EXPECT_TRUE(cached.host.samples.empty()) << step.name;  // a quiet drawing
+    kept = cached.outcome.Grid;
   }
 }
 
@@ -541,18 +550,21 @@ TEST(SceneCacheTest, KeptSamplesFaultAsTheDrawingDoes) {
         TDraw3D draw;
         RecordingHost host;
         FieldTexts drawn = fields;
-        EXPECT_THROW(RenderScene(draw, drawn, true, Hidden(), host, nullptr, samples ? samples : &fresh),
-                     FpFault);
+        RenderRequest request;
+        request.Cache = samples ? samples : &fresh;
+        request.ReportSamples = false;
+        EXPECT_THROW(RenderScene(draw, drawn, true, Hidden(), host, request), FpFault);
       }
       // The samples are still kept for the next view.
-      EXPECT_TRUE(RenderCached(surface, Hidden(), cache).host.samples.empty());
+      const std::shared_ptr<const SurfaceGrid> before = RenderCached(surface, Hidden(), cache).outcome.Grid;
+      EXPECT_EQ(RenderCached(surface, Hidden(), cache).outcome.Grid, before);
     }
   }
 }
 
-// Only a complete drawing whose second sweep took the same points is kept; the host of a
-// drawing that is not kept hears what it hears without a cache, and the picture is the same.
-TEST(SceneCacheTest, KeepsOnlyWhatAnotherDrawingWouldRepeat) {
+// A drawing that fails or stalls draws from kept samples as it draws anew: the host that hears
+// every sample hears the same, and the picture is the same.
+TEST(SceneCacheTest, KeptFailuresRepeatTheDrawing) {
   FieldTexts failing;
   failing.RovX = "ln(3-r)";
   // The step of s is below the spacing of doubles there: each curve of the first sweep is cut
@@ -564,7 +576,7 @@ TEST(SceneCacheTest, KeepsOnlyWhatAnotherDrawingWouldRepeat) {
     SampleCache cache;
     const Picture anew = Render(fields, options);
     for (int k = 0; k < 2; ++k) {
-      const CachedPicture cached = RenderCached(fields, options, cache);
+      const CachedPicture cached = RenderCached(fields, options, cache, true);
       EXPECT_TRUE(SameSamples(cached.host.samples, anew.host.samples));
       EXPECT_EQ(cached.host.messages, anew.host.messages);
       EXPECT_TRUE(Pixels(*cached.draw) == Pixels(*anew.draw));
@@ -572,20 +584,21 @@ TEST(SceneCacheTest, KeepsOnlyWhatAnotherDrawingWouldRepeat) {
   }
 }
 
-// A drawing kept for later leaves out the second sweep: it takes the same points again, also
-// when s has just as many values as a curve can hold.
-TEST(SceneCacheTest, KeptDrawingLeavesOutTheSecondSweep) {
+// A quiet drawing tells its host of no sample and draws the picture of one that tells every
+// sample, also when s has just as many values as a curve can hold.
+TEST(SceneCacheTest, QuietDrawingDrawsTheSamePicture) {
   const SceneOptions cases[] = {
       Hidden(), Hidden(Options([](SceneOptions& o) { o.CurvesR = 20, o.CurvesS = 800; })),
-      Hidden(Options([](SceneOptions& o) { o.CurvesR = 20, o.CurvesS = 800, o.BothEnds = true; }))};
+      Hidden(Options([](SceneOptions& o) { o.CurvesR = 20, o.CurvesS = 800, o.BothEnds = true; })),
+      Options([](SceneOptions& o) { o.CurvesR = 30, o.CurvesS = 40; })};
   for (const SceneOptions& options : cases) {
     SampleCache cache;
     const CachedPicture cached = RenderCached(Torus(), options, cache);
     const Picture anew = Render(Torus(), options);
-    EXPECT_EQ(cached.host.sizes1, anew.host.sizes1);
-    EXPECT_TRUE(cached.host.sizes2.empty());
+    EXPECT_TRUE(cached.host.samples.empty());
+    EXPECT_TRUE(cached.host.sizes1.empty());
     EXPECT_TRUE(Pixels(*cached.draw) == Pixels(*anew.draw));
-    EXPECT_TRUE(RenderCached(Torus(), options, cache).host.samples.empty()) << "kept";
+    EXPECT_EQ(RenderCached(Torus(), options, cache).outcome.Grid, cached.outcome.Grid) << "kept";
   }
 }
 
@@ -657,21 +670,31 @@ TEST(SceneTest, SurfaceGridIsTheFirstSweep) {
   TDraw3D draw;
   FieldTexts fields;
   RecordingHost host;
-  SurfaceGrid grid;
   SceneOptions o;
   o.CurvesR = 4, o.CurvesS = 6, o.BothEnds = true;
-  ASSERT_EQ(EvaluateSurface(draw, fields, false, o, host, grid), SweepOutcome::Completed);
+  const SceneOutcome evaluated = EvaluateSurface(draw, fields, false, o, host);
+  ASSERT_EQ(evaluated.Sweep, SweepOutcome::Completed);
+  const SurfaceGrid& grid = *evaluated.Grid;
   EXPECT_EQ(grid.CountR, 5);
   EXPECT_EQ(grid.CountS, 7);
-  ASSERT_EQ(host.samples.size(), 35u);
-  for (const SampleInfo& s : host.samples) EXPECT_EQ(grid.At(s.Curve, s.Index).X, s.X);
-  EXPECT_TRUE(host.sizes2.empty());
+  EXPECT_EQ(host.sizes1, std::vector<int>(5, 7));
+  EXPECT_EQ(host.sizes2, std::vector<int>(7, 5));
+  for (const SampleInfo& s : host.samples) {
+    EXPECT_EQ(s.Sweep == 1 ? grid.At(s.Curve, s.Index).X : grid.At(s.Index, s.Curve).X, s.X);
+  }
+  EXPECT_EQ(Count(Pixels(draw), kWhite), kViewImageWidth * kViewImageHeight);  // nothing drawn
 
-  fields.RovX = "ln(3-r)";
+  // A message: the rows before it, and the samples of its row taken before it.
+  fields.RovX = "ln(3-r*(s-3))";
   RecordingHost failing;
-  EXPECT_EQ(EvaluateSurface(draw, fields, false, SceneOptions{}, failing, grid), SweepOutcome::EvalMessage);
-  EXPECT_EQ(grid.CountR, 0);
-  EXPECT_TRUE(grid.Points.empty());
+  const SceneOutcome failed = EvaluateSurface(draw, fields, false, SceneOptions{}, failing);
+  EXPECT_EQ(failed.Sweep, SweepOutcome::EvalMessage);
+  const SweepStop& stop = failed.Grid->Stop;
+  EXPECT_EQ(stop.What, SweepStop::Kind::Message);
+  EXPECT_EQ(failed.Grid->CountR, stop.Curve);
+  EXPECT_GT(stop.Curve, 0);
+  EXPECT_GT(stop.Index, 0);
+  EXPECT_EQ(failing.samples.size(), failed.Grid->Points.size());
 }
 
 TEST(SceneTest, PicturesFromSeveralThreadsAtOnce) {
@@ -684,6 +707,116 @@ TEST(SceneTest, PicturesFromSeveralThreadsAtOnce) {
   const std::vector<Rgb> hidden = Pixels(*Render(KleinBottle(), Hidden(Readme(60, 30))).draw);
   for (const auto& result : results) EXPECT_TRUE(result == hidden);
 }
+
+// ---------------------------------------------------------------- drawings from a grid
+
+// What a drawing leaves and tells: the picture, the host's hearing, the outcome or fault, and
+// the loop variables.
+struct Drawing {
+  std::unique_ptr<TDraw3D> draw = std::make_unique<TDraw3D>();
+  RecordingHost host;
+  SweepOutcome sweep = SweepOutcome::Completed;
+  std::string fault;
+};
+
+template <typename Draw>
+Drawing Make(Draw draw) {
+  Drawing d;
+  try {
+    d.sweep = draw(*d.draw, d.host);
+  } catch (const FpFault& fault) {
+    d.fault = fault.what();
+  }
+  return d;
+}
+
+struct GridCase {
+  const char* name;
+  FieldTexts fields;
+  SceneOptions options;
+};
+std::ostream& operator<<(std::ostream& os, const GridCase& c) {
+  return os << c.name;
+}
+
+class SceneGridTest : public testing::TestWithParam<GridCase> {};
+
+// A drawing from the grid evaluated ahead is the drawing made as it goes: the same picture,
+// samples, curves, message or fault, outcome and loop variables.
+TEST_P(SceneGridTest, DrawsWhatTheSweepDraws) {
+  const GridCase& c = GetParam();
+  const Drawing stream = Make([&](TDraw3D& draw, SweepHost& host) {
+    FieldTexts fields = c.fields;
+    return StartScene(draw, fields, false, c.options, host).Sweep;
+  });
+  for (const int threads : {1, 3}) {
+    const Drawing grid = Make([&](TDraw3D& draw, SweepHost& host) {
+      FieldTexts fields = c.fields;
+      RenderRequest request;
+      request.Cache = nullptr;
+      request.Threads = threads;
+      SampleCache cache;  // forces the grid even for the default options
+      request.Cache = &cache;
+      return RenderScene(draw, fields, false, c.options, host, request).Sweep;
+    });
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(grid.sweep, stream.sweep);
+    EXPECT_EQ(grid.fault, stream.fault);
+    EXPECT_EQ(grid.host.messages, stream.host.messages);
+    EXPECT_EQ(grid.host.sizes1, stream.host.sizes1);
+    EXPECT_EQ(grid.host.sizes2, stream.host.sizes2);
+    EXPECT_TRUE(SameSamples(grid.host.samples, stream.host.samples));
+    EXPECT_TRUE(Pixels(*grid.draw) == Pixels(*stream.draw));
+    EXPECT_EQ(grid.draw->VarR, stream.draw->VarR);
+    EXPECT_EQ(grid.draw->VarS, stream.draw->VarS);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Courses, SceneGridTest,
+    testing::Values(
+        GridCase{"Default", FieldTexts{}, SceneOptions{}},
+        GridCase{"HiddenKleinBottle", KleinBottle(), Hidden(Readme(60, 30))},
+        GridCase{"TenAndTwenty", FieldTexts{},
+                 Options([](SceneOptions& o) { o.CurvesR = 10, o.CurvesS = 20; })},
+        GridCase{"BothEndsReversed", With(FieldTexts{}, [](FieldTexts& f) { f.R1 = "6.28", f.R2 = "0"; }),
+                 Options([](SceneOptions& o) { o.CurvesR = 4, o.CurvesS = 3, o.BothEnds = true; })},
+        GridCase{"OneReversedStepStops", With(FieldTexts{}, [](FieldTexts& f) { f.R1 = "6.28", f.R2 = "0"; }),
+                 Options([](SceneOptions& o) { o.CurvesR = 1; })},
+        GridCase{"EqualLimitsStop", With(FieldTexts{}, [](FieldTexts& f) { f.R2 = "0"; }), Hidden()},
+        GridCase{"MessageAtARowsStart", With(FieldTexts{}, [](FieldTexts& f) { f.RovX = "ln(3-r)"; }),
+                 Hidden()},
+        GridCase{"MessageWithinARow", With(FieldTexts{}, [](FieldTexts& f) { f.RovY = "ln(3-r*(s-3))"; }),
+                 Options([](SceneOptions& o) { o.CurvesR = 200; })},
+        GridCase{"FaultWithinARow", With(FieldTexts{}, [](FieldTexts& f) { f.RovZ = "exp(r*s*40)"; }),
+                 Options([](SceneOptions& o) { o.CurvesR = 120; })},
+        // The second curve's pixels lie beyond 32 bits: the drawing faults there, before the
+        // message that the evaluation would meet later.
+        GridCase{"PixelFaultBeforeAMessage",
+                 With(FieldTexts{}, [](FieldTexts& f) { f.RovX = "r*1e300+ln(3-r)"; }),
+                 Options([](SceneOptions& o) { o.CurvesS = 60; })},
+        GridCase{"PixelFaultHidden", With(FieldTexts{}, [](FieldTexts& f) { f.X1 = "0", f.X2 = "1e-300"; }),
+                 Hidden()},
+        // Below the spacing of doubles: the curves of the first sweep are cut at the most samples
+        // a curve holds, and the second sweep stays on one value of s.
+        GridCase{"StalledS",
+                 With(Torus(), [](FieldTexts& f) { f.S1 = "1e16", f.S2 = "1.0000000000000002e16"; }),
+                 Hidden()},
+        // A step of 1.4 spacings moves s by one: 1121 values of s, so the second sweep takes 320
+        // curves beyond the grid, the last ones failing.
+        GridCase{"SecondSweepBeyondTheGrid",
+                 With(FieldTexts{}, [](FieldTexts& f) { f.S1 = "1e16", f.S2 = "10000000000002240"; }),
+                 Options([](SceneOptions& o) { o.CurvesR = 3, o.CurvesS = 800; })},
+        GridCase{"MessageBeyondTheGrid",
+                 With(FieldTexts{},
+                      [](FieldTexts& f) {
+                        f.S1 = "1e16", f.S2 = "10000000000002240", f.RovZ = "ln(10000000000002000-s)";
+                      }),
+                 Options([](SceneOptions& o) { o.CurvesR = 3, o.CurvesS = 800; })},
+        GridCase{"BothEndsMost", FieldTexts{},
+                 Options([](SceneOptions& o) { o.CurvesR = 800, o.CurvesS = 1, o.BothEnds = true; })},
+        GridCase{"FittedSphere", Sphere(), Options([](SceneOptions& o) { o.Fit = true, o.CurvesR = 70; })}),
+    [](const testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace axo

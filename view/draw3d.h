@@ -94,6 +94,14 @@ class TDraw3D {
   static double VecDot(const TPoint3D& p, const TPoint3D& q);
   static double VecLen(const TPoint3D& p);
 
+  // The segments of a polyline of count points as DrawPolyline3D meets them: the first
+  // segment's two projections, then its four pixel coordinates; after that each further point's
+  // projection and pixel coordinates. visit(p, q) receives each segment's pixel ends as soon as
+  // both are known. A fault leaves at the first step that meets it, after the segments before it
+  // were visited. Every drawing and every check of a drawing's faults walks curves through here.
+  template <typename Visit>
+  void VisitPolyline(const TPoint3D* points, size_t count, Visit&& visit) const;
+
   // Line and polyline drawing straight into the raster.
   void DrawPolyline3D(const TPointArray& points, uint16_t n, uint8_t r, uint8_t g, uint8_t b);
   void DrawSegment3D(const TPoint3D& p1, const TPoint3D& p2, uint8_t r, uint8_t g, uint8_t b);
@@ -109,5 +117,23 @@ class TDraw3D {
   int32_t stride_ = 0;
   std::vector<uint8_t> raster_;
 };
+
+template <typename Visit>
+void TDraw3D::VisitPolyline(const TPoint3D* points, size_t count, Visit&& visit) const {
+  if (count < 2) return;
+  // Repeating a point's projection or rounding gives the same result and cannot fault, so each
+  // point is projected once: the first segment projects both ends before it rounds either.
+  const TPlanePoint first = Project(points[0]);
+  const TPlanePoint second = Project(points[1]);
+  TPixelPoint p{PixelX(first.U), PixelY(first.V)};
+  TPixelPoint q{PixelX(second.U), PixelY(second.V)};
+  visit(p, q);
+  for (size_t k = 2; k < count; ++k) {
+    const TPlanePoint next = Project(points[k]);
+    p = q;
+    q = {PixelX(next.U), PixelY(next.V)};
+    visit(p, q);
+  }
+}
 
 }  // namespace axo

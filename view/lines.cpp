@@ -32,19 +32,14 @@ class RowPlotter {
 void TDraw3D::DrawPolyline3D(const TPointArray& points, uint16_t n, uint8_t r, uint8_t g, uint8_t b) {
   // Never read past the array, whatever count is passed.
   const size_t count = std::min<size_t>(n, points.size());
-  for (size_t k = 0; k + 1 < count; ++k) DrawSegment3D(points[k], points[k + 1], r, g, b);
+  VisitPolyline(points.data(), count,
+                [&](const TPixelPoint& p, const TPixelPoint& q) { DrawLine2D(p, q, r, g, b); });
 }
 
 void TDraw3D::DrawSegment3D(const TPoint3D& p1, const TPoint3D& p2, uint8_t r, uint8_t g, uint8_t b) {
   // Every projection mode draws the parallel projection.
-  const TPlanePoint a = Project(p1);
-  const TPlanePoint c = Project(p2);
-  TPixelPoint q1, q2;
-  q1.X = PixelX(a.U);
-  q1.Y = PixelY(a.V);
-  q2.X = PixelX(c.U);
-  q2.Y = PixelY(c.V);
-  DrawLine2D(q1, q2, r, g, b);
+  const TPoint3D ends[] = {p1, p2};
+  VisitPolyline(ends, 2, [&](const TPixelPoint& p, const TPixelPoint& q) { DrawLine2D(p, q, r, g, b); });
 }
 
 void TDraw3D::DrawLine2D(const TPixelPoint& p1, const TPixelPoint& p2, uint8_t r, uint8_t g, uint8_t b) {

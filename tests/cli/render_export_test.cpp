@@ -394,13 +394,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"30", "102", "174", "246", "318"}}),
     [](const testing::TestParamInfo<TurntableCase>& info) { return std::string(info.param.name); });
 
-// A message in the frames ends the run as for one picture, and nothing is written.
-TEST_F(RenderExportTest, TurntableWithAMessageWritesNothing) {
+// A message in the frames ends the run as for one picture: the points are written as far as the
+// first frame got, as for one picture; the animation and the mesh are not written.
+TEST_F(RenderExportTest, TurntableWithAMessageWritesOnlyThePoints) {
   const Result r =
       Run({"--x", "ln(3-r)", "--turntable", "6", "-o", "t.gif", "--points", "p.csv", "--mesh", "m.obj"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Nepřípustný argument logaritmu\n");
-  EXPECT_TRUE(WorkFiles().empty());
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{"p.csv"});
+  ASSERT_EQ(Run({"--x", "ln(3-r)", "--points", "one.csv"}).status, 1);
+  EXPECT_EQ(ReadAll(work_ / "p.csv"), ReadAll(work_ / "one.csv"));
 }
 
 // ---------------------------------------------------------------- meshes

@@ -39,7 +39,9 @@ std::string CoreExport(ExportKind kind, const FieldTexts& start, const SceneOpti
     case ExportKind::Pdf: {
       VectorPicture picture{options.Width, options.Height, options.Background, {}};
       PolylineCollector lines(picture);
-      RenderScene(draw, fields, true, options, host, &lines);
+      RenderRequest request;
+      request.Lines = &lines;
+      RenderScene(draw, fields, true, options, host, request);
       return kind == ExportKind::Svg ? WriteSvgFile(picture, path) : WritePdfFile(picture, path);
     }
     case ExportKind::Gif: {
@@ -55,9 +57,7 @@ std::string CoreExport(ExportKind kind, const FieldTexts& start, const SceneOpti
       return WriteGifFile(pictures, (3000 / frames + 5) / 10 * 10, path);
     }
     default: {
-      SurfaceGrid grid;
-      EvaluateSurface(draw, fields, true, options, host, grid);
-      return WriteMeshFile(grid, path);
+      return WriteMeshFile(*EvaluateSurface(draw, fields, true, options, host).Grid, path);
     }
   }
 }
