@@ -49,9 +49,6 @@ enum ExitStatus {
   kExitCannotWrite = 73,
 };
 
-// The most raster bytes that the frames of an animation may take together.
-constexpr double kMaxTurntableBytes = 4.0 * (1 << 30);
-
 std::string CannotWrite(const std::string& what, const std::string& path, int error) {
   std::string text = "axosurf-render: cannot write " + what + " \"" + path + "\"";
   if (error != 0) text += std::string(": ") + std::strerror(error);
@@ -321,25 +318,9 @@ int Run(int argc, char** argv) {
     return StdoutWritten() ? kExitComplete : kExitCannotWrite;
   }
   RenderOptions options = parsed.Options;
-  if (options.SceneFileGiven) {
-    // The scene first, then what the command line gave on top of it.
-    Settings scene;
-    if (const std::string error = LoadScene(options.SceneFile, scene); !error.empty()) {
-      std::fprintf(stderr, "axosurf-render: %s\n", error.c_str());
-      return kExitUsage;
-    }
-    for (const auto& [name, value] : options.SettingsGiven) SetSetting(scene, name, value);
-    options.Scene = scene;
-  }
-  if (options.TurntableFrames > 0) {
-    const SceneOptions& o = options.Scene.Options;
-    const double bytes = 3.0 * o.Width * o.Height * options.TurntableFrames;
-    if (bytes > kMaxTurntableBytes) {
-      std::fprintf(
-          stderr, "axosurf-render: %d frames of %d x %d pixels need more memory than an animation may have\n",
-          options.TurntableFrames, o.Width, o.Height);
-      return kExitUsage;
-    }
+  if (const std::string error = CompleteOptions(options); !error.empty()) {
+    std::fprintf(stderr, "axosurf-render: %s\n", error.c_str());
+    return kExitUsage;
   }
   if (options.SaveSceneGiven) {
     if (const std::string error = SaveScene(options.Scene, options.SaveScene); !error.empty()) {

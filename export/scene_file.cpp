@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "export/file_output.h"
 
@@ -72,8 +73,9 @@ std::string Located(const std::string& path, int line, const std::string& what) 
 
 }  // namespace
 
-SceneRead ParseSceneText(const std::string& text, const std::string& path) {
+SceneRead ParseSceneText(const std::string& text, const std::string& path, const SceneLineCheck& check) {
   SceneRead result;
+  std::unordered_map<std::string_view, int> seen;  // each name's line
   std::string_view rest(text);
   if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);  // a byte-order mark some editors write
   int number = 0;
@@ -99,17 +101,22 @@ SceneRead ParseSceneText(const std::string& text, const std::string& path) {
     for (const char c : name) {
       if (!IsNameChar(c)) return fail("'" + std::string(name) + "' is not a setting's name");
     }
-    for (const SceneLine& earlier : result.Lines) {
-      if (earlier.Name == name) {
-        return fail("'" + std::string(name) + "' was set already on line " + std::to_string(earlier.Line));
-      }
+    const std::string_view value = Trim(trimmed.substr(equals + 1));
+    // A '#' is in no value, so one after a value is a comment that would change it unseen.
+    if (value.find('#') != std::string_view::npos)
+      return fail("a comment must stand on a line of its own ('#' cannot be part of a value)");
+    if (const auto [earlier, first] = seen.try_emplace(name, number); !first) {
+      return fail("'" + std::string(name) + "' was set already on line " + std::to_string(earlier->second));
     }
-    result.Lines.push_back({std::string(name), std::string(Trim(trimmed.substr(equals + 1))), number});
+    result.Lines.push_back({std::string(name), std::string(value), number});
+    if (check) {
+      if (const std::string error = check(result.Lines.back()); !error.empty()) return fail(error);
+    }
   }
   return result;
 }
 
-SceneRead ReadSceneFile(const std::string& path) {
+SceneRead ReadSceneFile(const std::string& path, const SceneLineCheck& check) {
   SceneRead result;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
@@ -136,13 +143,14 @@ SceneRead ReadSceneFile(const std::string& path) {
     result.Error = path + ": too large for a scene file";
     return result;
   }
-  return ParseSceneText(text, path);
+  return ParseSceneText(text, path, check);
 }
 
 std::string SceneValueProblem(const std::string& value) {
   if (value.find_first_of("\r\n") != std::string::npos) return "it holds a line break";
   if (!IsUtf8(value)) return "it is not UTF-8 text";
   if (HasControl(value)) return "it holds a control character";
+  if (value.find('#') != std::string::npos) return "it holds a '#', which a scene reads as a comment";
   if (Trim(value).size() != value.size()) return "it begins or ends with a space";
   return {};
 }

@@ -1,8 +1,10 @@
-// Scene files: UTF-8 text, one "name = value" per line, '#' starting a comment line. Only
-// the lines are read and written here; what a name means is the settings table's business.
-// A scene is data: nothing in it can name a file to write or a command to run.
+// Scene files: UTF-8 text, one "name = value" per line, '#' starting a comment line (a comment
+// stands on a line of its own: no value holds a '#'). Only the lines are read and written here;
+// what a name means is the settings table's business. A scene is data: nothing in it can name a
+// file to write or a command to run.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,12 +26,19 @@ struct SceneRead {
 // The largest scene file read: a scene is a few hundred bytes, anything near this is not one.
 inline constexpr size_t kMaxSceneFileBytes = 1 << 20;
 
-SceneRead ReadSceneFile(const std::string& path);
+// What is wrong with a line's setting, "" when nothing is (e.g. a name that is no setting): the
+// reading stops at the first line that is wrong in any way, so errors come in the file's order.
+using SceneLineCheck = std::function<std::string(const SceneLine&)>;
+
+// Reads the lines in order, each passed to check when one is given; a name given twice is an
+// error. Reading stops at the first error, and Lines is then empty.
+SceneRead ReadSceneFile(const std::string& path, const SceneLineCheck& check = nullptr);
 // The same, from text already read; path only names it in errors.
-SceneRead ParseSceneText(const std::string& text, const std::string& path);
+SceneRead ParseSceneText(const std::string& text, const std::string& path,
+                         const SceneLineCheck& check = nullptr);
 
 // "" when the value can be stored on a line of its own and read back the same, otherwise
-// why not (a line break, a control character, spaces at either end, not UTF-8).
+// why not (a line break, a control character, a '#', spaces at either end, not UTF-8).
 std::string SceneValueProblem(const std::string& value);
 
 // Writes the settings in the given order under a comment line, atomically; one without a

@@ -1,6 +1,5 @@
 #include "export/scene_io.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -10,16 +9,14 @@
 namespace axo {
 
 std::string LoadScene(const std::string& path, Settings& settings) {
-  const SceneRead read = ReadSceneFile(path);
-  if (!read.Error.empty()) return read.Error;
-  const auto names = SettingNames();
-  for (const SceneLine& line : read.Lines) {
-    const std::string at = path + ":" + std::to_string(line.Line) + ": ";
-    const bool known = std::find(names.begin(), names.end(), line.Name) != names.end();
-    if (!known) return at + "unknown name '" + line.Name + "'";
-    if (std::string error = SetSetting(settings, line.Name, line.Value); !error.empty()) return at + error;
-  }
-  return {};
+  // Each line is set as it is read, so the first wrong line ends the reading.
+  return ReadSceneFile(path,
+                       [&settings](const SceneLine& line) {
+                         const SettingInfo* setting = FindSetting(line.Name);
+                         if (setting == nullptr) return "unknown name '" + line.Name + "'";
+                         return SetSetting(settings, *setting, line.Value);
+                       })
+      .Error;
 }
 
 std::string SaveScene(const Settings& settings, const std::string& path) {

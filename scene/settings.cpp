@@ -1,51 +1,139 @@
 #include "scene/settings.h"
 
-#include <array>
-#include <charconv>
 #include <cstdio>
 
 namespace axo {
 namespace {
 
-constexpr std::array<std::string_view, 21> kNames{
-    "x",     "y",          "z",    "r1",   "r2",       "s1",     "s2",     "x1",
-    "x2",    "y1",         "y2",   "alfa", "beta",     "curves", "hidden", "hidden-color",
-    "color", "background", "size", "fit",  "both-ends"};
+using Kind = SettingKind;
+using Scope = SettingScope;
 
-struct FieldSetting {
-  std::string_view Name;
-  std::string FieldTexts::*Field;
+// Neighbours that share a text share one line of --help.
+constexpr std::string_view kFormulasHelp =
+    "formulas          (sin(r)*(4+2*cos(s)), cos(r)*(4+2*cos(s)), 2*sin(s))";
+constexpr std::string_view kRHelp = "limits of r       (0, 6.28)";
+constexpr std::string_view kSHelp = "limits of s       (3.14, 6.28)";
+constexpr std::string_view kSidesHelp = "left and right edge of the drawing window (-7, 7)";
+constexpr std::string_view kAnglesHelp = "horizontal and vertical view angle in degrees (30, 20)";
+
+constexpr SettingInfo FieldSetting(std::string_view name, Scope scope, std::string FieldTexts::*field,
+                                   std::string_view help) {
+  return {.Name = name, .Kind = Kind::Field, .Scope = scope, .Target = field, .ValueName = "N", .Help = help};
+}
+
+constexpr SettingInfo FlagSetting(std::string_view name, Scope scope, bool SceneOptions::*flag,
+                                  std::string_view help) {
+  return {.Name = name, .Kind = Kind::Flag, .Scope = scope, .Target = flag, .Help = help};
+}
+
+constexpr SettingInfo ColourSetting(std::string_view name, Scope scope, SettingTarget colour,
+                                    std::string_view help) {
+  return {.Name = name,
+          .Kind = Kind::Colour,
+          .Scope = scope,
+          .Target = colour,
+          .ValueName = "RRGGBB",
+          .Help = help};
+}
+
+constexpr SettingInfo Formula(std::string_view name, std::string FieldTexts::*field) {
+  SettingInfo setting = FieldSetting(name, Scope::Surface, field, kFormulasHelp);
+  setting.ValueName = "F";
+  return setting;
+}
+
+constexpr std::array kSettings{
+    Formula("x", &FieldTexts::RovX),
+    Formula("y", &FieldTexts::RovY),
+    Formula("z", &FieldTexts::RovZ),
+    FieldSetting("r1", Scope::Surface, &FieldTexts::R1, kRHelp),
+    FieldSetting("r2", Scope::Surface, &FieldTexts::R2, kRHelp),
+    FieldSetting("s1", Scope::Surface, &FieldTexts::S1, kSHelp),
+    FieldSetting("s2", Scope::Surface, &FieldTexts::S2, kSHelp),
+    FieldSetting("x1", Scope::Picture, &FieldTexts::X1, kSidesHelp),
+    FieldSetting("x2", Scope::Picture, &FieldTexts::X2, kSidesHelp),
+    FieldSetting("y1", Scope::Picture, &FieldTexts::Y1, "lower edge        (-4.2)"),
+    SettingInfo{.Name = "y2",
+                .Kind = Kind::Field,
+                .Scope = Scope::Picture,
+                .Target = &FieldTexts::Y2,
+                .Given = &Settings::Y2Given,
+                .ValueName = "N",
+                .Help = "upper edge; when absent it is derived from --x1, --x2, --y1 and the\n"
+                        "picture's proportions, as the control panel derives it (4.20)"},
+    FieldSetting("alfa", Scope::Picture, &FieldTexts::Alfa, kAnglesHelp),
+    FieldSetting("beta", Scope::Picture, &FieldTexts::Beta, kAnglesHelp),
+    SettingInfo{.Name = "curves",
+                .Kind = Kind::NumberPair,
+                .Scope = Scope::Surface,
+                .Target = std::array{&SceneOptions::CurvesR, &SceneOptions::CurvesS},
+                .Low = 1,
+                .High = kMaxCurves,
+                .ValueName = "N[,M]",
+                .Help = "N steps across r and M across s (50,50), each 1 to 800; one\n"
+                        "number sets both"},
+    FlagSetting("hidden", Scope::Picture, &SceneOptions::Hidden,
+                "hidden-line removal: only what is seen of the opaque surface"),
+    ColourSetting("hidden-color", Scope::Picture, &SceneOptions::HiddenColor,
+                  "with --hidden: draw the hidden parts in this colour, under the rest"),
+    ColourSetting("color", Scope::Surface, &SceneOptions::Color, "line colour (ff0000)"),
+    ColourSetting("background", Scope::Picture, &SceneOptions::Background, "background colour (ffffff)"),
+    SettingInfo{.Name = "size",
+                .Kind = Kind::Size,
+                .Scope = Scope::Picture,
+                .Target = std::array{&SceneOptions::Width, &SceneOptions::Height},
+                .Low = kMinPictureSide,
+                .High = kMaxPictureSide,
+                .ValueName = "WxH",
+                .Help = "picture of W x H pixels, each 16 to 8192 (750x450); the derived\n"
+                        "upper edge follows the picture's proportions"},
+    FlagSetting("fit", Scope::Picture, &SceneOptions::Fit,
+                "choose x1, x2, y1, y2 so that the surface fills the picture with a\n"
+                "margin of 5 % on each side (any given are ignored)"),
+    FlagSetting("both-ends", Scope::Surface, &SceneOptions::BothEnds,
+                "each parameter takes exactly N + 1 values from its lower to its upper\n"
+                "limit, both included, so closed surfaces close and no run is endless"),
 };
 
-constexpr std::array<FieldSetting, 13> kFieldSettings{{
-    {"x", &FieldTexts::RovX},
-    {"y", &FieldTexts::RovY},
-    {"z", &FieldTexts::RovZ},
-    {"r1", &FieldTexts::R1},
-    {"r2", &FieldTexts::R2},
-    {"s1", &FieldTexts::S1},
-    {"s2", &FieldTexts::S2},
-    {"x1", &FieldTexts::X1},
-    {"x2", &FieldTexts::X2},
-    {"y1", &FieldTexts::Y1},
-    {"y2", &FieldTexts::Y2},
-    {"alfa", &FieldTexts::Alfa},
-    {"beta", &FieldTexts::Beta},
-}};
-
-std::string FieldTexts::*FieldOf(std::string_view name) {
-  for (const FieldSetting& field : kFieldSettings) {
-    if (field.Name == name) return field.Field;
+// Each kind keeps its value in a target of one type; a table that breaks this does not compile.
+constexpr bool TargetFitsKind(const SettingInfo& setting) {
+  const SettingTarget& target = setting.Target;
+  switch (setting.Kind) {
+    case Kind::Field:
+      return std::holds_alternative<std::string FieldTexts::*>(target);
+    case Kind::Flag:
+      return std::holds_alternative<bool SceneOptions::*>(target);
+    case Kind::NumberPair:
+    case Kind::Size:
+      return std::holds_alternative<std::array<int SceneOptions::*, 2>>(target) &&
+             setting.Low <= setting.High;
+    case Kind::Colour:
+      return std::holds_alternative<Rgb SceneOptions::*>(target) ||
+             std::holds_alternative<std::optional<Rgb> SceneOptions::*>(target);
+    case Kind::Choice:
+      return std::holds_alternative<int SceneOptions::*>(target) && !setting.Choices.empty();
+    case Kind::Text:
+      return std::holds_alternative<std::string SceneOptions::*>(target);
   }
-  return nullptr;
+  return false;
 }
 
-bool SceneOptions::*FlagOf(std::string_view name) {
-  if (name == "hidden") return &SceneOptions::Hidden;
-  if (name == "fit") return &SceneOptions::Fit;
-  if (name == "both-ends") return &SceneOptions::BothEnds;
-  return nullptr;
+constexpr bool TableIsSound() {
+  for (size_t k = 0; k < kSettings.size(); ++k) {
+    if (!TargetFitsKind(kSettings[k])) return false;
+    for (size_t j = 0; j < k; ++j) {
+      if (kSettings[j].Name == kSettings[k].Name) return false;
+    }
+  }
+  return true;
 }
+static_assert(TableIsSound());
+
+constexpr auto kNames = [] {
+  std::array<std::string_view, kSettings.size()> names{};
+  for (size_t k = 0; k < kSettings.size(); ++k) names[k] = kSettings[k].Name;
+  return names;
+}();
 
 std::string Invalid(std::string_view name, std::string_view value, std::string_view expected) {
   return std::string(name) + ": invalid value '" + std::string(value) + "' (" + std::string(expected) + ")";
@@ -100,14 +188,40 @@ std::optional<Rgb> ParseRgb(std::string_view text) {
 
 constexpr std::string_view kColorForm = "RRGGBB, six hexadecimal digits, such as ff0000";
 
+std::string EachInRange(const SettingInfo& setting) {
+  return "each from " + std::to_string(setting.Low) + " to " + std::to_string(setting.High);
+}
+
+// "a, b or c"
+std::string ChoiceList(std::span<const std::string_view> choices) {
+  std::string list;
+  for (size_t k = 0; k < choices.size(); ++k) {
+    if (k > 0) list += k + 1 == choices.size() ? " or " : ", ";
+    list += choices[k];
+  }
+  return list;
+}
+
 }  // namespace
+
+std::span<const SettingInfo> SettingTable() {
+  return kSettings;
+}
+
+const SettingInfo* FindSetting(std::string_view name) {
+  for (const SettingInfo& setting : kSettings) {
+    if (setting.Name == name) return &setting;
+  }
+  return nullptr;
+}
 
 std::span<const std::string_view> SettingNames() {
   return kNames;
 }
 
 bool IsFlagSetting(std::string_view name) {
-  return FlagOf(name) != nullptr;
+  const SettingInfo* setting = FindSetting(name);
+  return setting != nullptr && setting->Kind == Kind::Flag;
 }
 
 std::string FormatRgb(const Rgb& color) {
@@ -116,78 +230,107 @@ std::string FormatRgb(const Rgb& color) {
   return text;
 }
 
-std::string SetSetting(Settings& settings, std::string_view name, std::string_view value) {
+std::string SetSetting(Settings& settings, const SettingInfo& setting, std::string_view value) {
   SceneOptions& options = settings.Options;
-  if (std::string FieldTexts::*field = FieldOf(name)) {
-    settings.Fields.*field = value;
-    if (name == "y2") settings.Y2Given = true;
-    return {};
-  }
-  if (bool SceneOptions::*flag = FlagOf(name)) {
-    if (value == "true") {
-      options.*flag = true;
-    } else if (value == "false") {
-      options.*flag = false;
-    } else {
-      return Invalid(name, value, "true or false");
+  const std::string_view name = setting.Name;
+  switch (setting.Kind) {
+    case Kind::Field:
+      settings.Fields.*std::get<std::string FieldTexts::*>(setting.Target) = value;
+      break;
+    case Kind::Flag: {
+      bool SceneOptions::*flag = std::get<bool SceneOptions::*>(setting.Target);
+      if (value == "true") {
+        options.*flag = true;
+      } else if (value == "false") {
+        options.*flag = false;
+      } else {
+        return Invalid(name, value, "true or false");
+      }
+      break;
     }
-    return {};
-  }
-  if (name == "curves") {
-    const auto pair = NumberPair(value, ',', true, 1, kMaxCurves);
-    if (!pair) return Invalid(name, value, "N or N,M, each from 1 to " + std::to_string(kMaxCurves));
-    options.CurvesR = (*pair)[0];
-    options.CurvesS = (*pair)[1];
-    return {};
-  }
-  if (name == "size") {
-    auto pair = NumberPair(value, 'x', false, kMinPictureSide, kMaxPictureSide);
-    if (!pair && value.find('X') != std::string_view::npos) {
-      pair = NumberPair(value, 'X', false, kMinPictureSide, kMaxPictureSide);
+    case Kind::NumberPair:
+    case Kind::Size: {
+      const bool size = setting.Kind == Kind::Size;
+      std::optional<std::array<int, 2>> pair = size ? NumberPair(value, 'x', false, setting.Low, setting.High)
+                                                    : NumberPair(value, ',', true, setting.Low, setting.High);
+      if (!pair && size && value.find('X') != std::string_view::npos) {
+        pair = NumberPair(value, 'X', false, setting.Low, setting.High);
+      }
+      if (!pair) return Invalid(name, value, (size ? "WxH, " : "N or N,M, ") + EachInRange(setting));
+      const auto& members = std::get<std::array<int SceneOptions::*, 2>>(setting.Target);
+      options.*members[0] = (*pair)[0];
+      options.*members[1] = (*pair)[1];
+      break;
     }
-    if (!pair) {
-      return Invalid(
-          name, value,
-          "WxH, each from " + std::to_string(kMinPictureSide) + " to " + std::to_string(kMaxPictureSide));
+    case Kind::Colour: {
+      const std::optional<Rgb> color = ParseRgb(value);
+      if (!color) return Invalid(name, value, kColorForm);
+      if (const auto* plain = std::get_if<Rgb SceneOptions::*>(&setting.Target)) {
+        options.** plain = *color;
+      } else {
+        options.*std::get<std::optional<Rgb> SceneOptions::*>(setting.Target) = *color;
+      }
+      break;
     }
-    options.Width = (*pair)[0];
-    options.Height = (*pair)[1];
-    return {};
-  }
-  if (name == "color" || name == "background" || name == "hidden-color") {
-    const std::optional<Rgb> color = ParseRgb(value);
-    if (!color) return Invalid(name, value, kColorForm);
-    if (name == "color") {
-      options.Color = *color;
-    } else if (name == "background") {
-      options.Background = *color;
-    } else {
-      options.HiddenColor = *color;
+    case Kind::Choice: {
+      const auto& choices = setting.Choices;
+      size_t index = 0;
+      while (index < choices.size() && choices[index] != value) ++index;
+      if (index == choices.size()) return Invalid(name, value, ChoiceList(choices));
+      options.*std::get<int SceneOptions::*>(setting.Target) = static_cast<int>(index);
+      break;
     }
-    return {};
+    case Kind::Text:
+      options.*std::get<std::string SceneOptions::*>(setting.Target) = value;
+      break;
   }
-  return std::string(name) + ": unknown setting";
+  if (setting.Given != nullptr) settings.*setting.Given = true;
+  return {};
+}
+
+std::string SetSetting(Settings& settings, std::string_view name, std::string_view value) {
+  const SettingInfo* setting = FindSetting(name);
+  if (setting == nullptr) return std::string(name) + ": unknown setting";
+  return SetSetting(settings, *setting, value);
+}
+
+std::optional<std::string> FormatSetting(const Settings& settings, const SettingInfo& setting) {
+  if (setting.Given != nullptr && !(settings.*setting.Given)) return std::nullopt;
+  const SceneOptions& options = settings.Options;
+  switch (setting.Kind) {
+    case Kind::Field:
+      return settings.Fields.*std::get<std::string FieldTexts::*>(setting.Target);
+    case Kind::Flag:
+      return std::string(options.*std::get<bool SceneOptions::*>(setting.Target) ? "true" : "false");
+    case Kind::NumberPair:
+    case Kind::Size: {
+      const auto& members = std::get<std::array<int SceneOptions::*, 2>>(setting.Target);
+      const int first = options.*members[0], second = options.*members[1];
+      if (setting.Kind == Kind::NumberPair && first == second) return std::to_string(first);
+      return std::to_string(first) + (setting.Kind == Kind::Size ? "x" : ",") + std::to_string(second);
+    }
+    case Kind::Colour:
+      if (const auto* plain = std::get_if<Rgb SceneOptions::*>(&setting.Target))
+        return FormatRgb(options.**plain);
+      if (const std::optional<Rgb>& color =
+              options.*std::get<std::optional<Rgb> SceneOptions::*>(setting.Target))
+        return FormatRgb(*color);
+      return std::nullopt;
+    case Kind::Choice: {
+      const int index = options.*std::get<int SceneOptions::*>(setting.Target);
+      if (index < 0 || static_cast<size_t>(index) >= setting.Choices.size()) return std::nullopt;
+      return std::string(setting.Choices[static_cast<size_t>(index)]);
+    }
+    case Kind::Text:
+      return options.*std::get<std::string SceneOptions::*>(setting.Target);
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> FormatSetting(const Settings& settings, std::string_view name) {
-  const SceneOptions& options = settings.Options;
-  if (std::string FieldTexts::*field = FieldOf(name)) {
-    if (name == "y2" && !settings.Y2Given) return std::nullopt;
-    return settings.Fields.*field;
-  }
-  if (bool SceneOptions::*flag = FlagOf(name)) return std::string(options.*flag ? "true" : "false");
-  if (name == "curves") {
-    if (options.CurvesR == options.CurvesS) return std::to_string(options.CurvesR);
-    return std::to_string(options.CurvesR) + "," + std::to_string(options.CurvesS);
-  }
-  if (name == "size") return std::to_string(options.Width) + "x" + std::to_string(options.Height);
-  if (name == "color") return FormatRgb(options.Color);
-  if (name == "background") return FormatRgb(options.Background);
-  if (name == "hidden-color") {
-    if (!options.HiddenColor) return std::nullopt;
-    return FormatRgb(*options.HiddenColor);
-  }
-  return std::nullopt;
+  const SettingInfo* setting = FindSetting(name);
+  if (setting == nullptr) return std::nullopt;
+  return FormatSetting(settings, *setting);
 }
 
 bool SettingChanged(const Settings& settings, std::string_view name) {

@@ -1,13 +1,16 @@
 // Every named setting of a picture as text: the fields of the control panel and the scene's
-// options, under the long option names of axosurf-render without their dashes. The renderer's
-// command line, scene files (name = value) and the desktop's "Copy as command" all read and
-// write settings here, so a name means the same everywhere.
+// options, under the long option names of axosurf-render without their dashes. One table
+// describes them (name, kind, scope, where the value goes, range or choices, help); the
+// renderer's command line and --help, scene files (name = value) and the desktop's "Copy as
+// command" all read and write settings through it, so a name means the same everywhere.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "scene/scene_options.h"
 #include "sweep/sweep.h"
@@ -19,6 +22,46 @@ struct Settings {
   bool Y2Given = false;  // otherwise the upper edge is derived from x1, x2, y1 and the size
   SceneOptions Options;
 };
+
+// How a setting's value is written, on the command line and in a scene file.
+enum class SettingKind {
+  Field,       // text taken as the control panel takes its field: formulas, limits, window, angles
+  Flag,        // on or off: bare on the command line, true or false in a scene
+  NumberPair,  // N or N,M, whole numbers each in the setting's range; one number sets both
+  Size,        // WxH, whole numbers each in the setting's range
+  Colour,      // RRGGBB, six hexadecimal digits
+  Choice,      // one word of the setting's list
+  Text,        // free text on one line
+};
+
+// Whether a setting belongs to the whole picture or to one surface of it.
+enum class SettingScope { Picture, Surface };
+
+// Where a setting's value is kept, of the type its kind reads: a field of the panel, or a member
+// of the scene's options (a number pair and a size in two members, a choice as its index; an
+// optional colour is unset until given).
+using SettingTarget =
+    std::variant<std::string FieldTexts::*, bool SceneOptions::*, std::array<int SceneOptions::*, 2>,
+                 Rgb SceneOptions::*, std::optional<Rgb> SceneOptions::*, int SceneOptions::*,
+                 std::string SceneOptions::*>;
+
+struct SettingInfo {
+  std::string_view Name{};  // in scene files; on the command line with two dashes
+  SettingKind Kind = SettingKind::Field;
+  SettingScope Scope = SettingScope::Picture;
+  SettingTarget Target{};
+  bool Settings::*Given = nullptr;              // when set, the setting is unset until a value is given
+  int Low = 0, High = 0;                        // NumberPair and Size: the range of each number
+  std::span<const std::string_view> Choices{};  // Choice: the words, in the order of their index
+  std::string_view ValueName{};                 // what --help calls the value ("F", "WxH"); none for a flag
+  std::string_view Help{};                      // --help's text; neighbours with the same text share a line
+};
+
+// The table, in the order in which scenes and commands state the settings.
+std::span<const SettingInfo> SettingTable();
+
+// The entry of a name; null when no setting has it.
+const SettingInfo* FindSetting(std::string_view name);
 
 // The names in their fixed order: x y z r1 r2 s1 s2 x1 x2 y1 y2 alfa beta curves hidden
 // hidden-color color background size fit both-ends.
@@ -32,10 +75,12 @@ bool IsFlagSetting(std::string_view name);
 // settings are then unchanged. Field values are taken as they are, as the control panel takes
 // them; a flag takes "true" or "false".
 std::string SetSetting(Settings& settings, std::string_view name, std::string_view value);
+std::string SetSetting(Settings& settings, const SettingInfo& setting, std::string_view value);
 
 // The text of a setting as SetSetting reads it back; nullopt when it is unset (y2 not given,
 // no hidden colour) or the name is unknown.
 std::optional<std::string> FormatSetting(const Settings& settings, std::string_view name);
+std::optional<std::string> FormatSetting(const Settings& settings, const SettingInfo& setting);
 
 // Whether a setting differs from a fresh Settings{}: what a command or a file must state.
 bool SettingChanged(const Settings& settings, std::string_view name);
