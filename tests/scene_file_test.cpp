@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 
 using test::ReadAll;
 
+const std::string kCommentError = "a comment must stand on a line of its own ('#' cannot be part of a value)";
+
 struct ParseCase {
   const char* name;
   std::string text;
@@ -57,15 +59,31 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NoName", "= 4\n", {}, "1: a name is missing before '='"},
         ParseCase{"BadName", "\n\nAlfa = 3\n", {}, "3: 'Alfa' is not a setting's name"},
         ParseCase{"Twice", "x = r\ny = s\nx = s\n", {}, "3: 'x' was set already on line 1"},
+        ParseCase{"TwiceAmongOthers", "a = 1\nb = 2\nc = 3\nb = 4\n", {}, "4: 'b' was set already on line 2"},
+        ParseCase{"CommentAfterAValue", "alfa = 30\nx = r  # the radius\n", {}, "2: " + kCommentError},
+        ParseCase{"HashInAValue", "background = #ffffff\n", {}, "1: " + kCommentError},
         ParseCase{"NotUtf8", "x = r\ny = \xC3(\n", {}, "2: not UTF-8 text"},
         ParseCase{"ControlCharacter", std::string("x = r\0s\n", 8), {}, "1: a control character"}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
+// The check sees each line as it is read, and the first line it blames ends the reading, before
+// a later line that is wrong in another way.
+TEST(SceneParseTest, TheFirstLineTheCheckBlamesEndsTheReading) {
+  std::vector<std::string> checked;
+  const SceneRead read = ParseSceneText("a = 1\nb = 2\nno equals\n", "f.scene", [&](const SceneLine& line) {
+    checked.push_back(line.Name);
+    return line.Name == "b" ? std::string("unknown name 'b'") : std::string();
+  });
+  EXPECT_EQ(read.Error, "f.scene:2: unknown name 'b'");
+  EXPECT_TRUE(read.Lines.empty());
+  EXPECT_EQ(checked, (std::vector<std::string>{"a", "b"}));
+}
+
 class SceneFileTest : public testing::Test {
  protected:
   SceneFileTest() {
-    dir_ = fs::temp_directory_path() /
-           ("axosurf_scene_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = test::UniqueTempPath("scene_" +
+                                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -93,7 +111,7 @@ TEST_F(SceneFileTest, WrittenSettingsReadBackInOrder) {
 
 TEST_F(SceneFileTest, AValueThatCannotBeStoredLeavesNoFile) {
   const std::string path = (dir_ / "a.scene").string();
-  for (const char* value : {"sin(r)\nfit = true", " 4", "a\tb\x01"}) {
+  for (const char* value : {"sin(r)\nfit = true", " 4", "a\tb\x01", "r # the radius"}) {
     EXPECT_NE(WriteSceneFile(std::vector<std::pair<std::string, std::string>>{{"x", value}}, path)
                   .find("the value of 'x' cannot be stored"),
               std::string::npos)

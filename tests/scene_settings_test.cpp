@@ -88,5 +88,19 @@ TEST(SettingsTest, EveryNameReadsAndWritesInOrder) {
   EXPECT_TRUE(SettingChanged(settings, "y2"));
 }
 
+// A choice keeps the index of its word in the setting's own list. No setting is a choice yet, so
+// the test borrows an int of the options as the index's home.
+TEST(SettingsTest, AChoiceTakesOneWordOfItsList) {
+  static constexpr std::string_view kWords[] = {"none", "box", "frame"};
+  const SettingInfo choice{
+      .Name = "axes", .Kind = SettingKind::Choice, .Target = &SceneOptions::CurvesR, .Choices = kWords};
+  Settings settings;
+  EXPECT_EQ(SetSetting(settings, choice, "frame"), "");
+  EXPECT_EQ(settings.Options.CurvesR, 2);
+  EXPECT_EQ(FormatSetting(settings, choice), "frame");
+  EXPECT_EQ(SetSetting(settings, choice, "Box"), "axes: invalid value 'Box' (none, box or frame)");
+  EXPECT_EQ(settings.Options.CurvesR, 2);
+}
+
 }  // namespace
 }  // namespace axo

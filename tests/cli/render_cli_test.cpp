@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -179,7 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 "y2=4.20\n" + kDefaultSteps + "curves=50,50\n",
                 ""},
-        RunCase{"NoSummary", {"--x", "ln(3-r)"}, 1, "", "Nepřípustný argument logaritmu\n"}),
+        RunCase{"NoSummary", {"--x", "ln(3-r)"}, 1, "", "Nepřípustný argument logaritmu\n"},
+        RunCase{"DoubleDashEndsTheOptions",
+                {"--summary", "--x2", "-7", "--"},
+                2,
+                "y2=-4.20\ndr=0\nds=0\ncurves=0,0\n",
+                "Floating point division by zero.\n"}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- usage
@@ -221,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"EmptyTimeout", {"--timeout="}, "above 0, not ''"},
                     UsageCase{"TimeoutWithUnit", {"--timeout", "2s"}, "above 0, not '2s'"},
                     UsageCase{"InfiniteTimeout", {"--timeout", "inf"}, "above 0, not 'inf'"},
-                    UsageCase{"MissingTimeout", {"--timeout"}, "needs a value"}),
+                    UsageCase{"MissingTimeout", {"--timeout"}, "needs a value"},
+                    UsageCase{"OperandAfterDoubleDash", {"--", "x"}, "unexpected argument 'x'"},
+                    UsageCase{"OptionAfterDoubleDash", {"--", "--hidden"}, "unexpected argument '--hidden'"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RenderCliTest, HelpNamesEveryOptionAndStatus) {
@@ -384,6 +392,93 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"PictureOnFullDisk", {"-o", "full.png"}, "\"full.png\": "},
         UnwritableCase{"PointsOnFullDisk", {"--points", "full.csv"}, "\"full.csv\": "}),
     [](const testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- one file named twice
+
+struct TwiceCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string err;  // the line on stderr after "axosurf-render: "
+};
+std::ostream& operator<<(std::ostream& os, const TwiceCase& c) {
+  return os << c.name;
+}
+
+class FileNamedTwiceTest : public RenderCliTest, public testing::WithParamInterface<TwiceCase> {
+ protected:
+  FileNamedTwiceTest() {
+    std::ofstream(work_ / "u.scene") << "alfa = 45\n";
+    fs::create_directory(work_ / "sub");
+    fs::create_symlink("u.scene", work_ / "link.scene");
+    fs::create_symlink("new.png", work_ / "dangling.png");
+    fs::create_hard_link(work_ / "u.scene", work_ / "hard.csv");
+  }
+
+  // Every name in the working folder with what it holds (a link as what it points to).
+  std::vector<std::string> Snapshot() const {
+    std::vector<std::string> files;
+    for (const std::string& name : WorkFiles()) {
+      const fs::path path = work_ / name;
+      const std::string held = fs::is_symlink(path)     ? "-> " + fs::read_symlink(path).string()
+                               : fs::is_directory(path) ? std::string("a folder")
+                                                        : ReadAll(path);
+      files.push_back(name + ": " + held);
+    }
+    return files;
+  }
+};
+
+// One output would replace another output or the scene: nothing is drawn or written.
+TEST_P(FileNamedTwiceTest, IsRefusedAndEveryFileStays) {
+  const std::vector<std::string> before = Snapshot();
+  const Result r = Run(GetParam().args);
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.err, "axosurf-render: " + GetParam().err + "\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNamedTwiceTest,
+    testing::Values(
+        TwiceCase{"SceneAsPoints",
+                  {"--scene", "u.scene", "--points", "u.scene"},
+                  "options --points and --scene both name the file 'u.scene'"},
+        TwiceCase{"PictureAsPoints",
+                  {"-o", "same.png", "--points", "same.png", "--summary"},
+                  "options --output and --points both name the file 'same.png'"},
+        TwiceCase{"PictureAsSavedScene",
+                  {"-o", "x.png", "--save-scene", "x.png"},
+                  "options --output and --save-scene both name the file 'x.png'"},
+        TwiceCase{"OtherSpelling",
+                  {"--output=./a.png", "--points", "a.png"},
+                  "options --output ('./a.png') and --points ('a.png') name the same file"},
+        TwiceCase{"ThroughAFolder",
+                  {"--save-scene", "a.png", "-o", "sub/../a.png"},
+                  "options --output ('sub/../a.png') and --save-scene ('a.png') name the same file"},
+        TwiceCase{"SymbolicLink",
+                  {"--scene", "link.scene", "--points", "u.scene"},
+                  "options --points ('u.scene') and --scene ('link.scene') name the same file"},
+        TwiceCase{"DanglingLinkAndItsTarget",
+                  {"-o", "dangling.png", "--points", "new.png"},
+                  "options --output ('dangling.png') and --points ('new.png') name the same file"},
+        TwiceCase{"HardLink",
+                  {"--scene", "u.scene", "--points", "hard.csv"},
+                  "options --points ('hard.csv') and --scene ('u.scene') name the same file"}),
+    [](const testing::TestParamInfo<TwiceCase>& info) { return std::string(info.param.name); });
+
+// A scene saved over the one it was read from is an update; a device loses nothing written twice.
+TEST_F(RenderCliTest, SceneSavedOverItselfAndADeviceNamedTwice) {
+  std::ofstream(work_ / "u.scene") << "alfa = 45\n";
+  const Result update = Run({"--scene", "u.scene", "--beta", "10", "--save-scene", "./u.scene"});
+  EXPECT_EQ(update.status, 0) << update.err;
+  const std::string scene = ReadAll(work_ / "u.scene");
+  EXPECT_NE(scene.find("\nalfa = 45\n"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("\nbeta = 10\n"), std::string::npos) << scene;
+  const Result discarded = Run({"--points", "/dev/null", "--save-scene", "/dev/null"});
+  EXPECT_EQ(discarded.status, 0) << discarded.err;
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{"u.scene"});
+}
 
 // ---------------------------------------------------------------- picture options
 

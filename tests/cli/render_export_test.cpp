@@ -604,7 +604,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadSceneCase{"NoEquals", "x = r\nhidden\n", "s.scene:2: expected 'name = value'"},
         BadSceneCase{"BadFlag", "hidden = yes\n", "s.scene:1: hidden: invalid value 'yes' (true or false)"},
         BadSceneCase{"BadCurves", "\ncurves = 0\n",
-                     "s.scene:2: curves: invalid value '0' (N or N,M, each from 1 to 800)"}),
+                     "s.scene:2: curves: invalid value '0' (N or N,M, each from 1 to 800)"},
+        BadSceneCase{"UnknownNameBeforeAMalformedLine", "outptu = a.png\nhidden\n",
+                     "s.scene:1: unknown name 'outptu'"},
+        BadSceneCase{"NameTwice", "x = r\nalfa = 3\nx = s\n", "s.scene:3: 'x' was set already on line 1"},
+        BadSceneCase{"CommentAfterAValue", "r1 = 0\nx = r # the radius\n",
+                     "s.scene:2: a comment must stand on a line of its own ('#' cannot be part of a value)"}),
     [](const testing::TestParamInfo<BadSceneCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- usage
