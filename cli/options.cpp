@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -208,26 +209,34 @@ std::string SetNumber(RenderOptions& options, const CommandOption& option, const
   return {};
 }
 
-// Whether the name ends in one of the endings ("png|bmp"), letters in any case.
-bool HasEnding(std::string_view name, std::string_view endings) {
-  while (!endings.empty()) {
-    const size_t bar = endings.find('|');
-    if (EndsWithNoCase(name, "." + std::string(endings.substr(0, bar)))) return true;
-    endings = bar == std::string_view::npos ? std::string_view() : endings.substr(bar + 1);
+// The endings of a list written "png|bmp".
+std::vector<std::string_view> EndingsOf(std::string_view list) {
+  std::vector<std::string_view> endings;
+  for (size_t start = 0; start <= list.size();) {
+    const size_t bar = std::min(list.find('|', start), list.size());
+    endings.push_back(list.substr(start, bar - start));
+    start = bar + 1;
   }
-  return false;
+  return endings;
+}
+
+// Whether the name ends in one of the endings, letters in any case.
+bool HasEnding(std::string_view name, std::string_view list) {
+  const std::vector<std::string_view> endings = EndingsOf(list);
+  return std::any_of(endings.begin(), endings.end(), [name](std::string_view ending) {
+    return EndsWithNoCase(name, "." + std::string(ending));
+  });
 }
 
 // ".png, .bmp or .ppm"
-std::string EndingList(std::string_view endings) {
-  std::string list;
-  while (!endings.empty()) {
-    const size_t bar = endings.find('|');
-    if (!list.empty()) list += bar == std::string_view::npos ? " or " : ", ";
-    list += "." + std::string(endings.substr(0, bar));
-    endings = bar == std::string_view::npos ? std::string_view() : endings.substr(bar + 1);
+std::string EndingList(std::string_view list) {
+  const std::vector<std::string_view> endings = EndingsOf(list);
+  std::string text;
+  for (size_t k = 0; k < endings.size(); ++k) {
+    if (k > 0) text += k + 1 == endings.size() ? " or " : ", ";
+    text += "." + std::string(endings[k]);
   }
-  return list;
+  return text;
 }
 
 bool IsGif(std::string_view path) {
