@@ -408,7 +408,9 @@ dashes, flags true or false, "#" starts a comment, which stands on a line of its
 )" + HelpRows(Section::Scenes) +
          R"(
 Limits: each side of a picture 16 to 8192 pixels; 1 to 800 curves each way; the frames
-of an animation at most 268435456 pixels together (FRAMES x W x H: 4 frames of 8192x8192,
+of an animation at most )" +
+         std::to_string(kMaxAnimationPixels) +
+         R"( pixels together (FRAMES x W x H: 4 frames of 8192x8192,
 360 of 1000x745); a scene file at most 1 MiB. No file may be named twice among the scene
 and the outputs, except that --save-scene may replace the scene read with --scene.
 
