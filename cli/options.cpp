@@ -17,6 +17,7 @@
 #include "export/scene_file.h"
 #include "export/scene_io.h"
 #include "export/vector_picture.h"
+#include "scene/turntable.h"
 
 namespace axo::cli {
 namespace {
@@ -48,8 +49,8 @@ constexpr std::array kCommandOptions{
     CommandOption{.Name = "turntable",
                   .Kind = Kind::WholeNumber,
                   .Number = &RenderOptions::TurntableFrames,
-                  .Low = 2,
-                  .High = 360,
+                  .Low = kMinTurntableFrames,
+                  .High = kMaxTurntableFrames,
                   .Needs = "a whole number of frames",
                   .ValueName = "FRAMES",
                   .Help = "an endless animated GIF of 2 to 360 frames: frame k is the picture\n"
