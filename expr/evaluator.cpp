@@ -3,24 +3,19 @@
 #include <cstdint>
 
 #include "expr/messages.h"
+#include "expr/operations.h"
 #include "expr/postfix.h"
-#include "expr/prepare.h"
 #include "runtime/cancel.h"
 #include "runtime/numbers.h"
-#include "runtime/sin_cos.h"
 
 namespace axo {
-namespace {
+namespace detail {
 
-// The extended value nearest 10^-15 (just below it), used by "/", "^", LN and TAN.
-constexpr long double kTiny = 1e-15L;
-constexpr long double kHalfPiExt = 1.570796326794896619231321691639751442L;
-constexpr uint64_t kHalfPiBits = UINT64_C(0x3FF921FB54442D18);
 // 170! is the last factorial below the double range.
 constexpr int32_t kLastFiniteFactorial = 170;
 
-// FA for a whole argument n >= 0. Up to 12 the 32-bit Factorial is exact; beyond it that
-// product wraps, so the true factorial is formed in extended precision instead.
+// Up to 12 the 32-bit Factorial is exact; beyond it that product wraps, so the true factorial
+// is formed in extended precision instead.
 double FactorialValue(int32_t n) {
   if (n <= 12) return Factorial(n);
   if (n > kLastFiniteFactorial) RaiseFault(FpFaultKind::Overflow);
@@ -29,22 +24,9 @@ double FactorialValue(int32_t n) {
   return StoreDouble(product);
 }
 
-// A ^ B: a whole exponent takes IntPower; otherwise e^(B ln A) for a base above the threshold.
-double Power(double a, double b, std::string& message) {
-  const int32_t n = RoundInt32(b);
-  if (static_cast<long double>(n) == b) return IntPower(n, a);
-  if (a <= kTiny) {
-    message = kMsgBadPowerBase;
-    return 0.0;
-  }
-  return StoreDouble(std::exp(b * std::log(static_cast<long double>(a))));
-}
+}  // namespace detail
 
-// arctan(x / sqrt(1 - x^2)) for |x| < 1, all in extended precision.
-long double ArcsinExt(double x) {
-  const long double xe = x;
-  return std::atan(xe / std::sqrt(1.0L - xe * xe));
-}
+namespace {
 
 // x multiplied into 1, count times with a rounding to double after each step. The sequence of
 // products is a fixed function of the previous one, so once it repeats a value from two steps
@@ -94,78 +76,6 @@ int32_t Factorial(int32_t n) {
 
 namespace {
 
-// The binary operators; a failed check sets message and yields 0.
-inline double ApplyOperator(unsigned char kind, long double a, double b, std::string& message) {
-  switch (kind) {
-    case '+':
-      return StoreDouble(a + b);
-    case '-':
-      return StoreDouble(a - b);
-    case '*':
-      return StoreDouble(a * b);
-    case '/':
-      if (std::fabs(static_cast<long double>(b)) < kTiny) {
-        message = kMsgDivisionByZero;
-        return 0.0;
-      }
-      return StoreDouble(a / b);
-    default:  // '^'
-      return Power(static_cast<double>(a), b, message);
-  }
-}
-
-// The unary minus and the functions; a failed check sets message and yields 0.
-inline double ApplyFunction(unsigned char kind, double x, std::string& message) {
-  const long double xe = x;
-  const auto fail = [&](std::string_view text) {
-    message = text;
-    return 0.0;
-  };
-  switch (kind) {
-    case kCodeNegate:
-      return -x;
-    case kCodeSin:
-      return StoreDouble(SinExt(xe));
-    case kCodeCos:
-      return StoreDouble(CosExt(xe));
-    case kCodeExp:
-      return StoreDouble(std::exp(xe));
-    case kCodeLn:
-      if (xe <= kTiny) return fail(kMsgBadLogArgument);
-      return StoreDouble(std::log(xe));
-    case kCodeArctan:
-      return StoreDouble(std::atan(xe));
-    case kCodeTan: {
-      const long double c = CosExt(xe);
-      if (std::fabs(c) <= kTiny) return fail(kMsgUndefinedTangent);
-      return StoreDouble(SinExt(xe) / c);
-    }
-    case kCodeSqr:
-      return StoreDouble(xe * xe);
-    case kCodeSqrt:
-      if (xe < 0) return fail(kMsgNegativeRoot);
-      return StoreDouble(std::sqrt(xe));
-    case kCodeAbs:
-      return std::fabs(x);
-    case kCodeArcsin:
-      if (std::fabs(xe) < 1) return StoreDouble(ArcsinExt(x));
-      if (x == -1) return -std::bit_cast<double>(kHalfPiBits);
-      if (x == 1) return std::bit_cast<double>(kHalfPiBits);
-      return fail(kMsgBadArcsin);
-    case kCodeArccos:
-      if (std::fabs(xe) < 1) return StoreDouble(kHalfPiExt - ArcsinExt(x));
-      if (x == -1) return kPi;
-      if (x == 1) return 0.0;
-      return fail(kMsgBadArccos);
-    default: {  // kCodeFa: a negative argument is refused before it is rounded
-      if (x < 0) return fail(kMsgBadFactorial);
-      const int32_t n = RoundInt32(xe);
-      if (static_cast<long double>(n) != xe) return fail(kMsgBadFactorial);
-      return FactorialValue(n);
-    }
-  }
-}
-
 const double* Slot(const TVariableSlots& slots, unsigned char kind) {
   switch (kind) {
     case 'K':
@@ -195,7 +105,12 @@ double EvaluatePostfix(const TPostfixProgram& program, std::string& message, con
 
   // One push per cell at most, so 256 values always suffice.
   double stack[256];
-  int top = 0;  // number of values on the stack
+  int top = 0;               // number of values on the stack
+  std::string_view failure;  // the message of a failed check
+  const auto fail = [&] {
+    message = failure;
+    return 0.0;
+  };
   const auto tooFewOperands = [&] {
     message = kMsgEvalBadExpression;
     return 0.0;
@@ -232,17 +147,17 @@ double EvaluatePostfix(const TPostfixProgram& program, std::string& message, con
         if (top < 2) [[unlikely]]
           return tooFewOperands();
         --top;
-        stack[top - 1] = ApplyOperator(kind, stack[top - 1], stack[top], message);
-        if (!message.empty()) [[unlikely]]
-          return 0.0;
+        stack[top - 1] = detail::ApplyOperator(kind, stack[top - 1], stack[top], failure);
+        if (!failure.empty()) [[unlikely]]
+          return fail();
         break;
       default:
-        if (kind < kCodeNegate || kind > kCodeFa) break;  // no compiled program holds another kind
+        if (!detail::IsFunctionCell(kind)) break;  // no compiled program holds another kind
         if (top < 1) [[unlikely]]
           return tooFewOperands();
-        stack[top - 1] = ApplyFunction(kind, stack[top - 1], message);
-        if (!message.empty()) [[unlikely]]
-          return 0.0;
+        stack[top - 1] = detail::ApplyFunction(kind, stack[top - 1], failure);
+        if (!failure.empty()) [[unlikely]]
+          return fail();
         break;
     }
   }
