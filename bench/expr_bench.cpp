@@ -1,5 +1,6 @@
 // The expression language against hand-written long double code and muparser, on the
-// default formulas, a long one and powers. Run: build/bench/axosurf_bench --benchmark_filter=Expr
+// default formulas, a long one and powers; and whole grids of samples, evaluated plainly and
+// split into parts of r and of s. Run: build/bench/axosurf_bench --benchmark_filter=Expr
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -8,8 +9,11 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "expr/postfix.h"
+#include "expr/split_program.h"
+#include "runtime/numbers.h"
 
 #ifdef AXOSURF_HAVE_MUPARSER
 #include <muParser.h>
@@ -118,6 +122,109 @@ void BM_ExprMuparser(benchmark::State& state, std::string formula) {
   }
 }
 #endif
+
+// A surface's three formulas over the grid of a drawing: the curves of constant r, each sampled
+// along s, with both parameters accumulated by their steps as the sweep accumulates them.
+struct Surface {
+  const char* name;
+  std::array<const char*, 3> formulas;
+  double r1, r2, s1, s2;
+};
+
+const Surface kSurfaces[] = {
+    {"torus", {kFormulas[0], kFormulas[1], kFormulas[2]}, 0, 6.28, 3.14, 6.28},
+    {"klein",
+     {"(2+cos(r/2)*sin(s)-sin(r/2)*sin(2*s))*cos(r)", "(2+cos(r/2)*sin(s)-sin(r/2)*sin(2*s))*sin(r)",
+      "sin(r/2)*sin(s)+cos(r/2)*sin(2*s)"},
+     0,
+     6.28,
+     0,
+     6.28},
+    // Nothing to hoist: what the split costs where it cannot help.
+    {"mixed", {"sin(997*r*s)*7", "cos(991*r+s)*7", "sin(1013*s*r)*4"}, 0, 6.28, 0, 6.28},
+};
+
+std::vector<double> ParameterValues(double from, double to, int curves) {
+  const double step = StoreDouble((static_cast<long double>(to) - from) / curves);
+  std::vector<double> values;
+  for (double v = from; v <= to && values.size() <= static_cast<size_t>(curves);
+       v = StoreDouble(v + static_cast<long double>(step))) {
+    values.push_back(v);
+  }
+  return values;
+}
+
+enum class GridMode { Plain, Split };
+
+void BM_ExprGrid(benchmark::State& state, const Surface& surface, GridMode mode, int curves) {
+  std::array<TPostfixProgram, 3> programs{};
+  std::string message;
+  for (int k = 0; k < 3; ++k) {
+    CompilePostfix(surface.formulas[k], message, programs[k]);
+    if (!message.empty()) state.SkipWithError("does not compile");
+  }
+  const std::vector<double> rs = ParameterValues(surface.r1, surface.r2, curves);
+  const std::vector<double> ss = ParameterValues(surface.s1, surface.s2, curves);
+  const double samples = static_cast<double>(rs.size() * ss.size());
+  message.reserve(64);
+  double r = 0, s = 0, zero = 0, sum = 0;
+  const TVariableSlots slots{&zero, &zero, &r, &s, &zero, &zero, &zero, &zero};
+  const std::array<SplitProgram, 3> splits{SplitProgram(programs[0]), SplitProgram(programs[1]),
+                                           SplitProgram(programs[2])};
+  std::array<std::vector<double>, 3> rParts, sParts;
+  for (int k = 0; k < 3; ++k) {
+    rParts[k].resize(splits[k].RPartCount());
+    sParts[k].resize(splits[k].SPartCount() * ss.size());
+  }
+  const long before = allocations.load();
+  for (auto _ : state) {
+    if (mode == GridMode::Plain) {
+      for (const double rValue : rs) {
+        r = rValue;
+        for (const double sValue : ss) {
+          s = sValue;
+          for (const TPostfixProgram& program : programs) sum += EvaluatePostfix(program, message, slots);
+        }
+      }
+    } else {
+      // The parts of s once per grid, those of r once per curve: a grid evaluation's share of them.
+      for (int k = 0; k < 3; ++k) {
+        const int count = splits[k].SPartCount();
+        for (size_t j = 0; j < ss.size(); ++j) splits[k].EvaluateSParts(ss[j], sParts[k].data() + j * count);
+      }
+      for (const double rValue : rs) {
+        for (int k = 0; k < 3; ++k) splits[k].EvaluateRParts(rValue, rParts[k].data());
+        for (size_t j = 0; j < ss.size(); ++j) {
+          for (int k = 0; k < 3; ++k) {
+            sum += splits[k].Evaluate(rValue, ss[j], rParts[k].data(),
+                                      sParts[k].data() + j * splits[k].SPartCount(), message);
+          }
+        }
+      }
+    }
+    if (!message.empty()) state.SkipWithError("message while evaluating");
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["per_sample"] = benchmark::Counter(
+      samples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  ReportAllocations(state, before);
+}
+
+// Side by side per surface and number of curves: the time of one sample (three formulas).
+[[maybe_unused]] const bool kGridBenchmarksRegistered = [] {
+  for (const Surface& surface : kSurfaces) {
+    for (const int curves : {50, 200, 800}) {
+      for (const auto& [mode, name] :
+           {std::pair{GridMode::Plain, "plain"}, std::pair{GridMode::Split, "split"}}) {
+        benchmark::RegisterBenchmark(
+            (std::string("BM_ExprGrid/") + surface.name + "/" + std::to_string(curves) + "/" + name).c_str(),
+            [&surface, mode, curves](benchmark::State& state) { BM_ExprGrid(state, surface, mode, curves); })
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+  return true;
+}();
 
 BENCHMARK_CAPTURE(BM_ExprNative, x_default,
                   [](long double r, long double s) { return sinl(r) * (4.0L + 2.0L * cosl(s)); });

@@ -4,18 +4,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "runtime/numbers.h"
 
 namespace axo {
 namespace {
 
+// The bytes of an extended value that hold it: 64 bits of significand, then sign and exponent.
+constexpr size_t kExtendedBytes = 10;
+
 // The 80 significant bits of an extended value: the key of the cache, so that +0 and -0
 // (whose sines differ in sign) are told apart.
 struct ExtendedBits {
   uint64_t Mantissa;
   uint16_t SignExponent;
-  bool operator==(const ExtendedBits&) const = default;
 };
 
 ExtendedBits BitsOf(long double x) {
@@ -26,18 +29,34 @@ ExtendedBits BitsOf(long double x) {
   return bits;
 }
 
-// One argument with whichever of its sine and cosine has been asked for.
+constexpr uint8_t kHasSin = 1;
+constexpr uint8_t kHasCos = 2;
+
+// One argument with whichever of its sine and cosine has been asked for, each kept as its ten
+// bytes, so that the two entries of a slot share one 64-byte cache line.
 struct CacheEntry {
-  ExtendedBits Key;
-  bool HasSin, HasCos;
-  long double Sin, Cos;
+  uint64_t Mantissa;
+  uint16_t SignExponent;
+  uint8_t Has;
+  unsigned char Values[2][kExtendedBytes];  // sine, cosine
+
+  bool Holds(const ExtendedBits& key) const {
+    return Mantissa == key.Mantissa && SignExponent == key.SignExponent;
+  }
+};
+static_assert(sizeof(CacheEntry) == 32);
+
+// Two arguments, the one used last first.
+struct alignas(64) CacheSlot {
+  std::array<CacheEntry, 2> Entries;
 };
 
-// Direct-mapped by a hash of the argument. A drawing's curves run through the same few dozen
-// values of r and s in both sweeps, so with room for a thousand arguments nearly every call
-// after the first curves is a hit. All-zero entries (the argument +0, nothing computed yet)
-// need no initialisation: each thread's table starts zeroed, with no copy and no guard.
-thread_local constinit std::array<CacheEntry, kSinCosCacheSlots> cache{};
+// A drawing's curves run through the same values of r and s in both sweeps: at 800 curves 1,602
+// of them, with a sine and a cosine each. Four thousand slots of two keep nearly all of them, in
+// 256 KB per thread; a hash that maps three of them to one slot still keeps the two used last.
+// All-zero entries (the argument +0, nothing computed yet) need no initialisation: each thread's
+// table starts zeroed, with no copy and no guard.
+thread_local constinit std::array<CacheSlot, kSinCosCacheSlots> cache{};
 
 }  // namespace
 
@@ -49,32 +68,42 @@ size_t SinCosCacheSlot(long double x) {
 
 namespace {
 
-// The cached value of one of the two functions, computed on first demand. Arguments of
-// magnitude 2^63 or more give 0.
-template <bool CacheEntry::*Has, long double CacheEntry::*Value, typename F>
+// The cached value of one of the two functions (0 sine, 1 cosine), computed on first demand.
+// Arguments of magnitude 2^63 or more give 0.
+template <int Which, typename F>
 long double Cached(long double x, F compute) {
   if (std::fabs(x) >= kTrigLimit) return 0.0L;
   const ExtendedBits key = BitsOf(x);
-  CacheEntry& entry = cache[SinCosCacheSlot(x)];
-  if (!(entry.Key == key)) {
-    entry.Key = key;
-    entry.HasSin = entry.HasCos = false;
+  std::array<CacheEntry, 2>& entries = cache[SinCosCacheSlot(x)].Entries;
+  if (!entries[0].Holds(key)) {
+    if (entries[1].Holds(key)) {
+      std::swap(entries[0], entries[1]);
+    } else {
+      entries[1] = entries[0];
+      entries[0] = CacheEntry{key.Mantissa, key.SignExponent, 0, {}};
+    }
   }
-  if (!(entry.*Has)) {
-    entry.*Value = compute(x);
-    entry.*Has = true;
+  CacheEntry& entry = entries[0];
+  constexpr uint8_t kHas = Which == 0 ? kHasSin : kHasCos;
+  long double value = 0.0L;
+  if (entry.Has & kHas) {
+    std::memcpy(&value, entry.Values[Which], kExtendedBytes);
+  } else {
+    value = compute(x);
+    std::memcpy(entry.Values[Which], &value, kExtendedBytes);
+    entry.Has |= kHas;
   }
-  return entry.*Value;
+  return value;
 }
 
 }  // namespace
 
 long double SinExt(long double x) {
-  return Cached<&CacheEntry::HasSin, &CacheEntry::Sin>(x, [](long double v) { return std::sin(v); });
+  return Cached<0>(x, [](long double v) { return std::sin(v); });
 }
 
 long double CosExt(long double x) {
-  return Cached<&CacheEntry::HasCos, &CacheEntry::Cos>(x, [](long double v) { return std::cos(v); });
+  return Cached<1>(x, [](long double v) { return std::cos(v); });
 }
 
 }  // namespace axo

@@ -13,9 +13,9 @@ inline constexpr long double kTrigLimit = 9223372036854775808.0L;  // 2^63
 long double SinExt(long double x);
 long double CosExt(long double x);
 
-// The cache's size, and the slot that an argument takes in it (arguments that share a slot
-// displace each other).
-inline constexpr int kSinCosCacheBits = 10;
+// The cache's slots, and the slot that an argument takes in it. A slot holds the two arguments
+// that took it most recently; a third one displaces the older of them.
+inline constexpr int kSinCosCacheBits = 12;
 inline constexpr size_t kSinCosCacheSlots = size_t{1} << kSinCosCacheBits;
 size_t SinCosCacheSlot(long double x);
 
