@@ -50,21 +50,36 @@ inline long double ArcsinExt(double x) {
   return std::atan(xe / std::sqrt(1.0L - xe * xe));
 }
 
+// The binary operators, one by one: A and B in extended precision, the result rounded once.
+inline double Add(long double a, double b) {
+  return StoreDouble(a + b);
+}
+inline double Subtract(long double a, double b) {
+  return StoreDouble(a - b);
+}
+inline double Multiply(long double a, double b) {
+  return StoreDouble(a * b);
+}
+// A failed check names its message in failure and yields 0.
+inline double Divide(long double a, double b, std::string_view& failure) {
+  if (std::fabs(static_cast<long double>(b)) < kTiny) {
+    failure = kMsgDivisionByZero;
+    return 0.0;
+  }
+  return StoreDouble(a / b);
+}
+
 // The binary operators: A kind B. A failed check names its message in failure and yields 0.
 inline double ApplyOperator(unsigned char kind, long double a, double b, std::string_view& failure) {
   switch (kind) {
     case '+':
-      return StoreDouble(a + b);
+      return Add(a, b);
     case '-':
-      return StoreDouble(a - b);
+      return Subtract(a, b);
     case '*':
-      return StoreDouble(a * b);
+      return Multiply(a, b);
     case '/':
-      if (std::fabs(static_cast<long double>(b)) < kTiny) {
-        failure = kMsgDivisionByZero;
-        return 0.0;
-      }
-      return StoreDouble(a / b);
+      return Divide(a, b, failure);
     default:  // '^'
       return Power(static_cast<double>(a), b, failure);
   }

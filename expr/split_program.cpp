@@ -10,6 +10,7 @@
 
 namespace axo {
 
+using detail::SplitOp;
 using detail::SplitStep;
 using detail::SplitSteps;
 
@@ -17,9 +18,6 @@ namespace {
 
 constexpr unsigned char kEnd = '%';
 constexpr unsigned char kNumber = '$';
-// Steps that push the value of a part; no program cell has these kinds.
-constexpr unsigned char kRPartValue = 'r';
-constexpr unsigned char kSPartValue = 's';
 
 // Which parameters a cell's value depends on.
 constexpr unsigned char kUsesR = 1;
@@ -28,44 +26,84 @@ constexpr unsigned char kUsesBoth = kUsesR | kUsesS;
 
 enum class Where : unsigned char { Sample, RPart, SPart };
 
-// Runs steps up to their end marker and leaves their values at the bottom of stack; false when a
-// check fails, with failure naming its message. The operands always add up here: the split is
-// made only from programs whose operands do.
-inline bool RunSteps(const SplitStep* step, double r, double s, const double* rParts, const double* sParts,
-                     double* stack, std::string_view& failure) {
+// The step that does what a cell of a split program does; the variables other than r and s read 0.
+SplitStep StepOf(const TPostfixCell& cell) {
+  switch (cell.Kind) {
+    case kNumber:
+      return {SplitOp::Number, 0, 0, cell.Value};
+    case 'R':
+      return {SplitOp::R, 0, 0, 0.0};
+    case 'S':
+      return {SplitOp::S, 0, 0, 0.0};
+    case '+':
+      return {SplitOp::Add, 0, 0, 0.0};
+    case '-':
+      return {SplitOp::Subtract, 0, 0, 0.0};
+    case '*':
+      return {SplitOp::Multiply, 0, 0, 0.0};
+    case '/':
+      return {SplitOp::Divide, 0, 0, 0.0};
+    case '^':
+      return {SplitOp::Power, 0, 0, 0.0};
+    default:
+      if (detail::IsFunctionCell(cell.Kind)) return {SplitOp::Function, cell.Kind, 0, 0.0};
+      return {SplitOp::Number, 0, 0, 0.0};  // K N T X Y Z
+  }
+}
+
+// The top two values A and B replaced by operation(A, B).
+template <typename Operation>
+[[gnu::always_inline]] inline void Binary(double* stack, int& top, Operation operation) {
+  --top;
+  stack[top - 1] = operation(stack[top - 1], stack[top]);
+}
+
+// Runs steps up to their end and leaves their values at the bottom of stack; false when a check
+// fails, with failure naming its message. The operands always add up here: the split is made
+// only from programs whose operands do.
+[[gnu::always_inline]] inline bool RunSteps(const SplitStep* step, double r, double s, const double* rParts,
+                                            const double* sParts, double* stack, std::string_view& failure) {
   int top = 0;
   for (;; ++step) {
-    const unsigned char kind = step->Kind;
-    switch (kind) {
-      case kEnd:
+    switch (step->Op) {
+      case SplitOp::End:
         return true;
-      case kNumber:
+      case SplitOp::Number:
         stack[top++] = step->Value;
         break;
-      case 'R':
+      case SplitOp::R:
         stack[top++] = r;
         break;
-      case 'S':
+      case SplitOp::S:
         stack[top++] = s;
         break;
-      case kRPartValue:
+      case SplitOp::RPart:
         stack[top++] = rParts[step->Index];
         break;
-      case kSPartValue:
+      case SplitOp::SPart:
         stack[top++] = sParts[step->Index];
         break;
-      case '+':
-      case '-':
-      case '*':
-      case '/':
-      case '^':
-        --top;
-        stack[top - 1] = detail::ApplyOperator(kind, stack[top - 1], stack[top], failure);
+      case SplitOp::Add:
+        Binary(stack, top, [](double a, double b) { return detail::Add(a, b); });
+        break;
+      case SplitOp::Subtract:
+        Binary(stack, top, [](double a, double b) { return detail::Subtract(a, b); });
+        break;
+      case SplitOp::Multiply:
+        Binary(stack, top, [](double a, double b) { return detail::Multiply(a, b); });
+        break;
+      case SplitOp::Divide:
+        Binary(stack, top, [&failure](double a, double b) { return detail::Divide(a, b, failure); });
         if (!failure.empty()) [[unlikely]]
           return false;
         break;
-      default:
-        stack[top - 1] = detail::ApplyFunction(kind, stack[top - 1], failure);
+      case SplitOp::Power:
+        Binary(stack, top, [&failure](double a, double b) { return detail::Power(a, b, failure); });
+        if (!failure.empty()) [[unlikely]]
+          return false;
+        break;
+      case SplitOp::Function:
+        stack[top - 1] = detail::ApplyFunction(step->Kind, stack[top - 1], failure);
         if (!failure.empty()) [[unlikely]]
           return false;
         break;
@@ -128,10 +166,7 @@ SplitProgram::SplitProgram(const TPostfixProgram& program) : program_(program) {
   // is a contiguous run of cells, so a part's values end up on its stack in the order the sample
   // reads them.
   for (int i = 0; i < end; ++i) {
-    const TPostfixCell& cell = program[i];
-    const bool isVariable = leaf[i] && cell.Kind != kNumber;
-    SplitStep step{cell.Kind, 0, cell.Value};
-    if (isVariable && cell.Kind != 'R' && cell.Kind != 'S') step = SplitStep{kNumber, 0, 0.0};
+    const SplitStep step = StepOf(program[i]);
     if (where[i] == Where::Sample) {
       sample_.Add(step);
       continue;
@@ -139,10 +174,11 @@ SplitProgram::SplitProgram(const TPostfixProgram& program) : program_(program) {
     SplitSteps& part = where[i] == Where::RPart ? rPart_ : sPart_;
     part.Add(step);
     if (consumer[i] == kNone || where[consumer[i]] == Where::Sample) {
-      sample_.Add(SplitStep{where[i] == Where::RPart ? kRPartValue : kSPartValue, part.Count++, 0.0});
+      sample_.Add(
+          SplitStep{where[i] == Where::RPart ? SplitOp::RPart : SplitOp::SPart, 0, part.Count++, 0.0});
     }
   }
-  for (SplitSteps* steps : {&rPart_, &sPart_, &sample_}) steps->Add(SplitStep{kEnd, 0, 0.0});
+  for (SplitSteps* steps : {&rPart_, &sPart_, &sample_}) steps->Add(SplitStep{SplitOp::End, 0, 0, 0.0});
   whole_ = false;
 }
 

@@ -14,11 +14,28 @@
 namespace axo {
 namespace detail {
 
-// One step of a split program: a program cell, or the value of a part ('r', 's').
+// What a step of a split program does; numbered densely, so that running a step is one jump.
+enum class SplitOp : unsigned char {
+  End,
+  Number,
+  R,
+  S,
+  RPart,
+  SPart,
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Power,
+  Function
+};
+
+// One step of a split program: a program cell, or the value of a part.
 struct SplitStep {
-  unsigned char Kind;
-  int Index;     // the part that an 'r' or 's' step reads
-  double Value;  // the number that a '$' step pushes
+  SplitOp Op;
+  unsigned char Kind;  // the code of a Function step
+  int Index;           // the part that an RPart or SPart step reads
+  double Value;        // the number that a Number step pushes
 };
 
 // Steps up to an end marker, and how many values they leave.
