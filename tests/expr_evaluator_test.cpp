@@ -15,29 +15,20 @@
 #include "runtime/cancel.h"
 #include "runtime/fp_fault.h"
 #include "runtime/numbers.h"
+#include "tests/expr_outcome.h"
 
 namespace axo {
 namespace {
 
-// What one evaluation ends with: a value and a message, or a floating-point fault.
-struct Outcome {
-  double value = 0.0;
-  std::string message;
-  std::optional<FpFaultKind> fault;
-};
+using test::CaptureOutcome;
+using test::Outcome;
 
 // The eight variable slots of the view state, and a formula compiled and run against them.
 class EvalFixture : public testing::Test {
  protected:
   Outcome Evaluate(const TPostfixProgram& program, std::string message = "") {
-    Outcome out;
-    out.message = std::move(message);
-    try {
-      out.value = EvaluatePostfix(program, out.message, slots);
-    } catch (const FpFault& fault) {
-      out.fault = fault.Kind();
-    }
-    return out;
+    return CaptureOutcome([&](std::string& m) { return EvaluatePostfix(program, m, slots); },
+                          std::move(message));
   }
 
   Outcome Run(std::string_view formula) {

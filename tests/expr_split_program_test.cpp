@@ -3,12 +3,12 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <ios>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "expr/messages.h"
@@ -16,21 +16,13 @@
 #include "expr/split_program.h"
 #include "runtime/cancel.h"
 #include "runtime/fp_fault.h"
+#include "tests/expr_outcome.h"
 
 namespace axo {
 namespace {
 
-// What one evaluation ends with: a value and a message, or a floating-point fault.
-struct Outcome {
-  double value = 0.0;
-  std::string message;
-  std::optional<FpFaultKind> fault;
-};
-
-std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-  if (o.fault) return os << FpFault(*o.fault).what();
-  return os << std::hexfloat << o.value << std::defaultfloat << " \"" << o.message << '"';
-}
+using test::CaptureOutcome;
+using test::Outcome;
 
 void ExpectSameOutcome(const Outcome& split, const Outcome& plain) {
   EXPECT_TRUE(split.fault == plain.fault && split.message == plain.message &&
@@ -38,22 +30,11 @@ void ExpectSameOutcome(const Outcome& split, const Outcome& plain) {
       << "split: " << split << ", plain: " << plain;
 }
 
-template <typename F>
-Outcome Capture(F evaluate, std::string message = "") {
-  Outcome out;
-  out.message = std::move(message);
-  try {
-    out.value = evaluate(out.message);
-  } catch (const FpFault& fault) {
-    out.fault = fault.Kind();
-  }
-  return out;
-}
-
 Outcome Plain(const TPostfixProgram& program, double r, double s, std::string message = "") {
   const double zero = 0.0;
   const TVariableSlots slots{&zero, &zero, &r, &s, &zero, &zero, &zero, &zero};
-  return Capture([&](std::string& m) { return EvaluatePostfix(program, m, slots); }, std::move(message));
+  return CaptureOutcome([&](std::string& m) { return EvaluatePostfix(program, m, slots); },
+                        std::move(message));
 }
 
 // The split evaluation at one sample, its parts evaluated as a grid evaluation does: a part
@@ -75,7 +56,7 @@ class SplitSample {
   bool SOk() const { return sOk_; }
 
   Outcome Evaluate(std::string message = "") const {
-    return Capture(
+    return CaptureOutcome(
         [&](std::string& m) {
           return split_.Evaluate(r_, s_, rOk_ ? rValues_.data() : nullptr, sOk_ ? sValues_.data() : nullptr,
                                  m);
