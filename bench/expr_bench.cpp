@@ -131,15 +131,14 @@ struct Surface {
   double r1, r2, s1, s2;
 };
 
+// A Klein bottle (the figure-eight form): products of functions of r alone and of s alone.
+const std::array<const char*, 3> kKleinBottle = {"(2+cos(r/2)*sin(s)-sin(r/2)*sin(2*s))*cos(r)",
+                                                 "(2+cos(r/2)*sin(s)-sin(r/2)*sin(2*s))*sin(r)",
+                                                 "sin(r/2)*sin(s)+cos(r/2)*sin(2*s)"};
+
 const Surface kSurfaces[] = {
     {"torus", {kFormulas[0], kFormulas[1], kFormulas[2]}, 0, 6.28, 3.14, 6.28},
-    {"klein",
-     {"(2+cos(r/2)*sin(s)-sin(r/2)*sin(2*s))*cos(r)", "(2+cos(r/2)*sin(s)-sin(r/2)*sin(2*s))*sin(r)",
-      "sin(r/2)*sin(s)+cos(r/2)*sin(2*s)"},
-     0,
-     6.28,
-     0,
-     6.28},
+    {"klein", kKleinBottle, 0, 6.28, 0, 6.28},
     // Nothing to hoist: what the split costs where it cannot help.
     {"mixed", {"sin(997*r*s)*7", "cos(991*r+s)*7", "sin(1013*s*r)*4"}, 0, 6.28, 0, 6.28},
 };
@@ -214,12 +213,12 @@ void BM_ExprGrid(benchmark::State& state, const Surface& surface, GridMode mode,
 [[maybe_unused]] const bool kGridBenchmarksRegistered = [] {
   for (const Surface& surface : kSurfaces) {
     for (const int curves : {50, 200, 800}) {
-      for (const auto& [mode, name] :
-           {std::pair{GridMode::Plain, "plain"}, std::pair{GridMode::Split, "split"}}) {
-        benchmark::RegisterBenchmark(
-            (std::string("BM_ExprGrid/") + surface.name + "/" + std::to_string(curves) + "/" + name).c_str(),
-            [&surface, mode, curves](benchmark::State& state) { BM_ExprGrid(state, surface, mode, curves); })
-            ->Unit(benchmark::kMillisecond);
+      for (const GridMode mode : {GridMode::Plain, GridMode::Split}) {
+        const std::string name = std::string("BM_ExprGrid/") + surface.name + "/" + std::to_string(curves) +
+                                 (mode == GridMode::Plain ? "/plain" : "/split");
+        benchmark::RegisterBenchmark(name.c_str(), [&surface, mode, curves](benchmark::State& state) {
+          BM_ExprGrid(state, surface, mode, curves);
+        })->Unit(benchmark::kMillisecond);
       }
     }
   }

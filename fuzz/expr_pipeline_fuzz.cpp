@@ -1,12 +1,17 @@
-// PrepareExpression -> CompilePostfix -> EvaluatePostfix on arbitrary text.
+// PrepareExpression -> CompilePostfix -> EvaluatePostfix on arbitrary text; the split form of the
+// program gives the same outcome.
 // Input: first line r, second line s (as the fields are read), the rest the formula.
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "expr/messages.h"
 #include "expr/postfix.h"
 #include "expr/prepare.h"
+#include "expr/split_program.h"
 #include "fuzz_common.h"
 #include "runtime/fp_fault.h"
 #include "runtime/parse_real.h"
@@ -19,6 +24,28 @@ double ReadVariable(std::string_view text) {
   } catch (const axo::FpFault&) {
     return 0;
   }
+}
+
+// How an evaluation ended: the value's bits and the message, or a fault; empty when cancelled.
+struct Outcome {
+  uint64_t bits = 0;
+  std::string message;
+  int fault = -1;
+  bool operator==(const Outcome&) const = default;
+};
+
+template <typename F>
+std::optional<Outcome> Record(F evaluate, const std::string& entry) {
+  Outcome out;
+  out.message = entry;
+  try {
+    out.bits = std::bit_cast<uint64_t>(evaluate(out.message));
+  } catch (const axo::FpFault& fault) {
+    out.fault = static_cast<int>(fault.Kind());
+  } catch (const axo::Cancelled&) {
+    return std::nullopt;
+  }
+  return out;
 }
 
 }  // namespace
@@ -52,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const axo::TVariableSlots slots{&vars[0], &vars[1], &vars[2], &vars[3],
                                   &vars[4], &vars[5], &vars[6], &vars[7]};
+  const std::string entry = message;
   axo::fuzz::StartBudget();
+  const std::optional<Outcome> plain =
+      Record([&](std::string& m) { return axo::EvaluatePostfix(program, m, slots); }, entry);
   try {
     for (int pass = 0; pass < 2; ++pass) {
       const std::string before = message;
@@ -63,5 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const axo::FpFault&) {
   } catch (const axo::Cancelled&) {
   }
+
+  // The split form, its parts of this r and s evaluated first (a part that fails hands on null).
+  const axo::SplitProgram split(program);
+  std::vector<double> rParts(static_cast<size_t>(split.RPartCount()));
+  std::vector<double> sParts(static_cast<size_t>(split.SPartCount()));
+  axo::fuzz::StartBudget();
+  const std::optional<Outcome> fromSplit = Record(
+      [&](std::string& m) {
+        const bool rOk = split.EvaluateRParts(vars[2], rParts.data());
+        const bool sOk = split.EvaluateSParts(vars[3], sParts.data());
+        return split.Evaluate(vars[2], vars[3], rOk ? rParts.data() : nullptr, sOk ? sParts.data() : nullptr,
+                              m);
+      },
+      entry);
+  if (plain && fromSplit && !(*plain == *fromSplit)) std::abort();
   return 0;
 }
