@@ -32,16 +32,38 @@ ExtendedBits BitsOf(long double x) {
 constexpr uint8_t kHasSin = 1;
 constexpr uint8_t kHasCos = 2;
 
-// One argument with whichever of its sine and cosine has been asked for, each kept as its ten
-// bytes, so that the two entries of a slot share one 64-byte cache line.
+// One argument with whichever of its sine and cosine has been asked for, in 32 bytes, so that
+// the two entries of a slot share one 64-byte cache line: the ten bytes of the sine, of the
+// cosine and of the argument. A value is read as the sixteen bytes of a long double from its
+// start (the six after it fall in the long double's padding), so a hit takes one load.
 struct CacheEntry {
-  uint64_t Mantissa;
-  uint16_t SignExponent;
+  static constexpr size_t kValueAt[2] = {0, kExtendedBytes};  // sine, cosine
+  static constexpr size_t kKeyAt = 2 * kExtendedBytes;
+
+  unsigned char Bytes[3 * kExtendedBytes];
   uint8_t Has;
-  unsigned char Values[2][kExtendedBytes];  // sine, cosine
+  uint8_t Unused;  // the second entry of a slot starts at its half
 
   bool Holds(const ExtendedBits& key) const {
-    return Mantissa == key.Mantissa && SignExponent == key.SignExponent;
+    ExtendedBits held;
+    std::memcpy(&held.Mantissa, Bytes + kKeyAt, sizeof held.Mantissa);
+    std::memcpy(&held.SignExponent, Bytes + kKeyAt + sizeof held.Mantissa, sizeof held.SignExponent);
+    return held.Mantissa == key.Mantissa && held.SignExponent == key.SignExponent;
+  }
+  void Take(long double x) {
+    std::memcpy(Bytes + kKeyAt, &x, kExtendedBytes);
+    Has = 0;
+  }
+  template <int Which>
+  long double Value() const {
+    static_assert(kValueAt[Which] + sizeof(long double) <= sizeof Bytes);
+    long double value;
+    std::memcpy(&value, Bytes + kValueAt[Which], sizeof value);
+    return value;
+  }
+  template <int Which>
+  void SetValue(long double value) {
+    std::memcpy(Bytes + kValueAt[Which], &value, kExtendedBytes);
   }
 };
 static_assert(sizeof(CacheEntry) == 32);
@@ -80,19 +102,15 @@ long double Cached(long double x, F compute) {
       std::swap(entries[0], entries[1]);
     } else {
       entries[1] = entries[0];
-      entries[0] = CacheEntry{key.Mantissa, key.SignExponent, 0, {}};
+      entries[0].Take(x);
     }
   }
   CacheEntry& entry = entries[0];
   constexpr uint8_t kHas = Which == 0 ? kHasSin : kHasCos;
-  long double value = 0.0L;
-  if (entry.Has & kHas) {
-    std::memcpy(&value, entry.Values[Which], kExtendedBytes);
-  } else {
-    value = compute(x);
-    std::memcpy(entry.Values[Which], &value, kExtendedBytes);
-    entry.Has |= kHas;
-  }
+  if (entry.Has & kHas) return entry.Value<Which>();
+  const long double value = compute(x);
+  entry.SetValue<Which>(value);
+  entry.Has |= kHas;
   return value;
 }
 
