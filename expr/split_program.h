@@ -2,7 +2,8 @@
 // alone (or on no variable) is evaluated once per value of r, what depends on s alone once per
 // value of s, and only the rest at every sample, with the same operations in the same order.
 // Every value, message and fault is the one EvaluatePostfix gives at the same r and s with the
-// other six variables reading 0.
+// other six variables reading 0. Evaluation only reads the object, so one serves any number of
+// threads at once.
 #pragma once
 
 #include <array>
