@@ -94,6 +94,19 @@ SceneRead ParseSceneText(const std::string& text, const std::string& path, const
     if (HasControl(line)) return fail("a control character");
     const std::string_view trimmed = Trim(line);
     if (trimmed.empty() || trimmed.front() == '#') continue;
+    if (trimmed.front() == '[') {
+      // A section: its names are counted afresh.
+      if (trimmed.back() != ']' || trimmed.size() < 3) return fail("expected a section such as '[surface]'");
+      for (const char c : trimmed.substr(1, trimmed.size() - 2)) {
+        if (!IsNameChar(c)) return fail("'" + std::string(trimmed) + "' is not a section's name");
+      }
+      seen.clear();
+      result.Lines.push_back({std::string(trimmed), std::string(), number});
+      if (check) {
+        if (const std::string error = check(result.Lines.back()); !error.empty()) return fail(error);
+      }
+      continue;
+    }
     const size_t equals = trimmed.find('=');
     if (equals == std::string_view::npos) return fail("expected 'name = value'");
     const std::string_view name = Trim(trimmed.substr(0, equals));
@@ -167,7 +180,11 @@ std::string WriteSceneFile(const std::vector<std::pair<std::string, std::optiona
   std::string& out = file.Buffer();
   out.append("# axosurf scene\n");
   for (const auto& [name, value] : settings) {
-    out.append(value ? name + " = " + *value + "\n" : "# " + name + " is not set\n");
+    if (name.starts_with('[')) {
+      out.append(name + "\n");
+    } else {
+      out.append(value ? name + " = " + *value + "\n" : "# " + name + " is not set\n");
+    }
   }
   return file.Finish();
 }

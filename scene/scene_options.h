@@ -1,6 +1,6 @@
 // What a picture may ask for beyond the exact drawing of the control panel's fields: another
-// picture size, another number of curves, hidden-line removal, a fitted window, colours and
-// both limits sampled. The defaults are the exact drawing, byte for byte.
+// picture size, another number of curves, hidden-line removal, a fitted window, colours, both
+// limits sampled, and filled, lit surfaces. The defaults are the exact drawing, byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,25 @@ namespace axo {
 struct Rgb {
   uint8_t R = 0, G = 0, B = 0;
   bool operator==(const Rgb&) const = default;
+};
+
+// How a surface is filled: not at all (a wireframe), in one colour, or by a colour map over
+// the height z or over the parameter r or s.
+struct SurfaceFill {
+  enum class Kind : uint8_t { None, Colour, Z, R, S };
+  Kind What = Kind::None;
+  Rgb Colour{};  // Kind::Colour
+  bool operator==(const SurfaceFill&) const = default;
+};
+
+// Where the light of filled surfaces comes from: with the viewer (a headlight), nowhere (every
+// colour as it is), or from an azimuth to the right and an elevation upward, in degrees,
+// relative to the direction of view.
+struct Lighting {
+  enum class Kind : uint8_t { Headlight, None, Direction };
+  Kind What = Kind::Headlight;
+  double Azimuth = 0, Elevation = 0;
+  bool operator==(const Lighting&) const = default;
 };
 
 inline constexpr int kMinPictureSide = 16;
@@ -31,6 +50,14 @@ struct SceneOptions {
   Rgb Background{255, 255, 255};
   bool Fit = false;
   bool BothEnds = false;
+  // Filled surfaces: the surface's own settings...
+  SurfaceFill Fill;
+  int Colormap = 0;         // index into the colour maps' names (viridis first)
+  std::optional<Rgb> Back;  // the back side's colour; the front's when unset
+  bool Lines = true;        // the curves drawn over the fill where they are seen
+  // ... and the picture's.
+  Lighting Light;
+  int Shading = 0;  // 0: flat, one colour per triangle; 1: smooth, colours from vertex normals
 
   bool operator==(const SceneOptions&) const = default;
   // True when nothing differs from the exact drawing.

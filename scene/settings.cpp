@@ -1,6 +1,12 @@
 #include "scene/settings.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <type_traits>
+
+#include "runtime/number_text.h"
+#include "scene/shading.h"
 
 namespace axo {
 namespace {
@@ -27,14 +33,17 @@ constexpr SettingInfo FlagSetting(std::string_view name, Scope scope, bool Scene
 }
 
 constexpr SettingInfo ColourSetting(std::string_view name, Scope scope, SettingTarget colour,
-                                    std::string_view help) {
+                                    std::string_view help, bool onlyWhenSet = false) {
   return {.Name = name,
           .Kind = Kind::Colour,
           .Scope = scope,
           .Target = colour,
           .ValueName = "RRGGBB",
-          .Help = help};
+          .Help = help,
+          .OnlyWhenSet = onlyWhenSet};
 }
+
+constexpr std::array<std::string_view, 2> kShadingNames{"flat", "smooth"};
 
 constexpr SettingInfo Formula(std::string_view name, std::string FieldTexts::*field) {
   SettingInfo setting = FieldSetting(name, Scope::Surface, field, kFormulasHelp);
@@ -93,6 +102,51 @@ constexpr std::array kSettings{
     FlagSetting("both-ends", Scope::Surface, &SceneOptions::BothEnds,
                 "each parameter takes exactly N + 1 values from its lower to its upper\n"
                 "limit, both included, so closed surfaces close and no run is endless"),
+    SettingInfo{.Name = "fill",
+                .Kind = Kind::Fill,
+                .Scope = Scope::Surface,
+                .Target = &SceneOptions::Fill,
+                .ValueName = "F",
+                .Help = "fill the surface: none (a wireframe), RRGGBB, or a colour map over\n"
+                        "the height z or over r or s (none); a filled surface hides what\n"
+                        "lies behind it",
+                .OnlyWhenSet = true},
+    SettingInfo{.Name = "colormap",
+                .Kind = Kind::Choice,
+                .Scope = Scope::Surface,
+                .Target = &SceneOptions::Colormap,
+                .Choices = kColormapNames,
+                .ValueName = "MAP",
+                .Help = "the map of --fill z, r or s: viridis, cividis, magma, gray or\n"
+                        "coolwarm (viridis)",
+                .OnlyWhenSet = true},
+    ColourSetting("back", Scope::Surface, &SceneOptions::Back,
+                  "colour of a filled surface's back side (that of its front)", true),
+    SettingInfo{.Name = "lines",
+                .Kind = Kind::Boolean,
+                .Scope = Scope::Surface,
+                .Target = &SceneOptions::Lines,
+                .ValueName = "B",
+                .Help = "true or false: the curves drawn over the fill where they are seen\n"
+                        "(true)",
+                .OnlyWhenSet = true},
+    SettingInfo{.Name = "light",
+                .Kind = Kind::Light,
+                .Scope = Scope::Picture,
+                .Target = &SceneOptions::Light,
+                .ValueName = "L",
+                .Help = "light of filled surfaces: headlight, none, or AZ,EL from AZ degrees\n"
+                        "to the right and EL up of the direction of view (headlight)",
+                .OnlyWhenSet = true},
+    SettingInfo{.Name = "shading",
+                .Kind = Kind::Choice,
+                .Scope = Scope::Picture,
+                .Target = &SceneOptions::Shading,
+                .Choices = kShadingNames,
+                .ValueName = "S",
+                .Help = "flat, one colour per triangle, or smooth, colours from the surface's\n"
+                        "normals at its samples (flat)",
+                .OnlyWhenSet = true},
 };
 
 // Each kind keeps its value in a target of one type; a table that breaks this does not compile.
@@ -114,6 +168,12 @@ constexpr bool TargetFitsKind(const SettingInfo& setting) {
       return std::holds_alternative<int SceneOptions::*>(target) && !setting.Choices.empty();
     case Kind::Text:
       return std::holds_alternative<std::string SceneOptions::*>(target);
+    case Kind::Boolean:
+      return std::holds_alternative<bool SceneOptions::*>(target);
+    case Kind::Fill:
+      return std::holds_alternative<SurfaceFill SceneOptions::*>(target);
+    case Kind::Light:
+      return std::holds_alternative<Lighting SceneOptions::*>(target);
   }
   return false;
 }
@@ -188,6 +248,75 @@ std::optional<Rgb> ParseRgb(std::string_view text) {
 
 constexpr std::string_view kColorForm = "RRGGBB, six hexadecimal digits, such as ff0000";
 
+constexpr std::array<std::pair<std::string_view, SurfaceFill::Kind>, 4> kFillWords{
+    {{"none", SurfaceFill::Kind::None}, {"z", SurfaceFill::Kind::Z}, {"r", SurfaceFill::Kind::R},
+     {"s", SurfaceFill::Kind::S}}};
+
+std::optional<SurfaceFill> ParseFill(std::string_view text) {
+  for (const auto& [word, kind] : kFillWords) {
+    if (text == word) return SurfaceFill{kind, {}};
+  }
+  const std::optional<Rgb> colour = ParseRgb(text);
+  if (!colour) return std::nullopt;
+  return SurfaceFill{SurfaceFill::Kind::Colour, *colour};
+}
+
+std::string FormatFill(const SurfaceFill& fill) {
+  for (const auto& [word, kind] : kFillWords) {
+    if (fill.What == kind) return std::string(word);
+  }
+  return FormatRgb(fill.Colour);
+}
+
+// A finite decimal number, as C writes it.
+std::optional<double> Decimal(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<Lighting> ParseLight(std::string_view text) {
+  if (text == "headlight") return Lighting{};
+  if (text == "none") return Lighting{Lighting::Kind::None};
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const std::optional<double> azimuth = Decimal(text.substr(0, comma));
+  const std::optional<double> elevation = Decimal(text.substr(comma + 1));
+  if (!azimuth || !elevation) return std::nullopt;
+  return Lighting{Lighting::Kind::Direction, *azimuth, *elevation};
+}
+
+std::string FormatLight(const Lighting& light) {
+  switch (light.What) {
+    case Lighting::Kind::Headlight:
+      return "headlight";
+    case Lighting::Kind::None:
+      return "none";
+    case Lighting::Kind::Direction:
+      break;
+  }
+  return ExactNumberText(light.Azimuth) + "," + ExactNumberText(light.Elevation);
+}
+
+// Copies the value of one setting from one Settings to another.
+void CopySetting(const SettingInfo& setting, const Settings& from, Settings& to) {
+  std::visit(
+      [&](const auto member) {
+        using Member = std::decay_t<decltype(member)>;
+        if constexpr (std::is_same_v<Member, std::string FieldTexts::*>) {
+          to.Fields.*member = from.Fields.*member;
+        } else if constexpr (std::is_same_v<Member, std::array<int SceneOptions::*, 2>>) {
+          for (const auto half : member) to.Options.*half = from.Options.*half;
+        } else {
+          to.Options.*member = from.Options.*member;
+        }
+      },
+      setting.Target);
+}
+
 std::string EachInRange(const SettingInfo& setting) {
   return "each from " + std::to_string(setting.Low) + " to " + std::to_string(setting.High);
 }
@@ -237,7 +366,8 @@ std::string SetSetting(Settings& settings, const SettingInfo& setting, std::stri
     case Kind::Field:
       settings.Fields.*std::get<std::string FieldTexts::*>(setting.Target) = value;
       break;
-    case Kind::Flag: {
+    case Kind::Flag:
+    case Kind::Boolean: {
       bool SceneOptions::*flag = std::get<bool SceneOptions::*>(setting.Target);
       if (value == "true") {
         options.*flag = true;
@@ -283,6 +413,18 @@ std::string SetSetting(Settings& settings, const SettingInfo& setting, std::stri
     case Kind::Text:
       options.*std::get<std::string SceneOptions::*>(setting.Target) = value;
       break;
+    case Kind::Fill: {
+      const std::optional<SurfaceFill> fill = ParseFill(value);
+      if (!fill) return Invalid(name, value, "none, RRGGBB, z, r or s");
+      options.*std::get<SurfaceFill SceneOptions::*>(setting.Target) = *fill;
+      break;
+    }
+    case Kind::Light: {
+      const std::optional<Lighting> light = ParseLight(value);
+      if (!light) return Invalid(name, value, "headlight, none or AZ,EL in degrees, such as -45,30");
+      options.*std::get<Lighting SceneOptions::*>(setting.Target) = *light;
+      break;
+    }
   }
   if (setting.Given != nullptr) settings.*setting.Given = true;
   return {};
@@ -301,6 +443,7 @@ std::optional<std::string> FormatSetting(const Settings& settings, const Setting
     case Kind::Field:
       return settings.Fields.*std::get<std::string FieldTexts::*>(setting.Target);
     case Kind::Flag:
+    case Kind::Boolean:
       return std::string(options.*std::get<bool SceneOptions::*>(setting.Target) ? "true" : "false");
     case Kind::NumberPair:
     case Kind::Size: {
@@ -323,8 +466,30 @@ std::optional<std::string> FormatSetting(const Settings& settings, const Setting
     }
     case Kind::Text:
       return options.*std::get<std::string SceneOptions::*>(setting.Target);
+    case Kind::Fill:
+      return FormatFill(options.*std::get<SurfaceFill SceneOptions::*>(setting.Target));
+    case Kind::Light:
+      return FormatLight(options.*std::get<Lighting SceneOptions::*>(setting.Target));
   }
   return std::nullopt;
+}
+
+Settings SurfaceSettings(const Settings& picture, size_t k) {
+  Settings surface = picture;
+  surface.More.clear();
+  if (k == 0) return surface;
+  for (const SettingInfo& setting : kSettings) {
+    if (setting.Scope == Scope::Surface) CopySetting(setting, picture.More[k - 1], surface);
+  }
+  return surface;
+}
+
+bool AnyFill(const Settings& picture) {
+  if (picture.Options.Fill.What != SurfaceFill::Kind::None) return true;
+  for (const Settings& surface : picture.More) {
+    if (surface.Options.Fill.What != SurfaceFill::Kind::None) return true;
+  }
+  return false;
 }
 
 std::optional<std::string> FormatSetting(const Settings& settings, std::string_view name) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "scene/scene_options.h"
 #include "sweep/sweep.h"
@@ -21,6 +22,10 @@ struct Settings {
   FieldTexts Fields;
   bool Y2Given = false;  // otherwise the upper edge is derived from x1, x2, y1 and the size
   SceneOptions Options;
+  // The picture's further surfaces, in order, after the one that Fields and Options describe:
+  // of each, only the settings of a surface's scope count (its formulas, limits, curves, colours,
+  // fill); the picture-wide ones are this Settings'.
+  std::vector<Settings> More;
 };
 
 // How a setting's value is written, on the command line and in a scene file.
@@ -32,6 +37,9 @@ enum class SettingKind {
   Colour,      // RRGGBB, six hexadecimal digits
   Choice,      // one word of the setting's list
   Text,        // free text on one line
+  Boolean,     // true or false, also on the command line (--lines false)
+  Fill,        // none, RRGGBB, z, r or s
+  Light,       // headlight, none or AZ,EL (degrees)
 };
 
 // Whether a setting belongs to the whole picture or to one surface of it.
@@ -43,7 +51,7 @@ enum class SettingScope { Picture, Surface };
 using SettingTarget =
     std::variant<std::string FieldTexts::*, bool SceneOptions::*, std::array<int SceneOptions::*, 2>,
                  Rgb SceneOptions::*, std::optional<Rgb> SceneOptions::*, int SceneOptions::*,
-                 std::string SceneOptions::*>;
+                 std::string SceneOptions::*, SurfaceFill SceneOptions::*, Lighting SceneOptions::*>;
 
 struct SettingInfo {
   std::string_view Name{};  // in scene files; on the command line with two dashes
@@ -55,6 +63,9 @@ struct SettingInfo {
   std::span<const std::string_view> Choices{};  // Choice: the words, in the order of their index
   std::string_view ValueName{};                 // what --help calls the value ("F", "WxH"); none for a flag
   std::string_view Help{};                      // --help's text; neighbours with the same text share a line
+  // Saved scenes state it only when it differs from its default: the settings of filled surfaces,
+  // so that the scenes of wireframes stay as they were.
+  bool OnlyWhenSet = false;
 };
 
 // The table, in the order in which scenes and commands state the settings.
@@ -87,5 +98,20 @@ bool SettingChanged(const Settings& settings, std::string_view name);
 
 // "RRGGBB", lower case.
 std::string FormatRgb(const Rgb& color);
+
+// The name that starts the settings of the picture's next surface in a scene file.
+inline constexpr std::string_view kSurfaceSection = "[surface]";
+
+// The settings of surface k of the picture (0: the first, the one Fields and Options describe):
+// the picture's settings with the surface's own ones of More[k - 1].
+Settings SurfaceSettings(const Settings& picture, size_t k);
+
+// How many surfaces the picture has.
+inline size_t SurfaceCount(const Settings& picture) {
+  return 1 + picture.More.size();
+}
+
+// Whether any surface of the picture is filled.
+bool AnyFill(const Settings& picture);
 
 }  // namespace axo

@@ -22,15 +22,6 @@ inline constexpr std::array<std::string_view, 5> kColormapNames{"viridis", "civi
 // The colour of t in [0, 1] (clamped; NaN counts as 0): one of the map's 256 colours.
 Rgb MapColour(Colormap map, long double t);
 
-// The direction of the light: with the viewer (a headlight), none (every colour as it is), or from
-// an azimuth to the right and an elevation upward, in degrees, relative to the direction of view.
-struct Lighting {
-  enum class Kind : uint8_t { Headlight, None, Direction };
-  Kind What = Kind::Headlight;
-  double Azimuth = 0, Elevation = 0;
-  bool operator==(const Lighting&) const = default;
-};
-
 using Vector3 = std::array<long double, 3>;
 
 // The unit vector toward the light, in the surface's coordinates, for the view set in draw.
