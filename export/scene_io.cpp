@@ -39,7 +39,8 @@ using SceneLines = std::vector<std::pair<std::string, std::optional<std::string>
 void AddLines(const Settings& settings, bool surfaceOnly, SceneLines& lines) {
   for (const SettingInfo& setting : SettingTable()) {
     if (surfaceOnly && setting.Scope != SettingScope::Surface) continue;
-    if (setting.OnlyWhenSet && FormatSetting(settings, setting) == FormatSetting(Settings{}, setting)) continue;
+    if (setting.OnlyWhenSet && FormatSetting(settings, setting) == FormatSetting(Settings{}, setting))
+      continue;
     lines.emplace_back(std::string(setting.Name), FormatSetting(settings, setting));
   }
 }

@@ -5,32 +5,95 @@
 #include <cassert>
 #include <string>
 
+#include "expr/split_program.h"
 #include "runtime/cancel.h"
 #include "runtime/parallel.h"
 
 namespace axo {
 namespace {
 
-// Below this many samples a grid is evaluated on the calling thread: starting threads would
-// cost more than it saves.
+// Below this many samples (or parts) a grid is evaluated on the calling thread: starting threads
+// would cost more than it saves.
 constexpr size_t kSamplesPerThread = 8192;
 
-// Evaluates the three formulas at (r, s), the way the sweep takes a sample: x, y, z, each
-// checked before the next. A message or a fault is written into stop (its curve and index
-// left to the caller); false then.
-class SampleEvaluator {
+// The three formulas in the split form, with the parts of every value of s computed once.
+class SplitSurface {
  public:
-  explicit SampleEvaluator(const std::array<TPostfixProgram, 3>& programs) : programs_(programs) {
-    message_.reserve(64);
+  SplitSurface(const std::array<TPostfixProgram, 3>& programs, const std::vector<double>& sValues,
+               int threads)
+      : programs_{SplitProgram(programs[0]), SplitProgram(programs[1]), SplitProgram(programs[2])} {
+    for (int k = 0; k < 3; ++k) {
+      sCount_[k] = programs_[k].SPartCount();
+      sParts_[k].resize(sValues.size() * sCount_[k]);
+      sGood_[k].resize(sValues.size());
+    }
+    ParallelFor(
+        static_cast<int>(sValues.size()),
+        [&](int j) {
+          for (int k = 0; k < 3; ++k) sGood_[k][j] = programs_[k].EvaluateSParts(sValues[j], SPart(k, j));
+        },
+        sValues.size() * (sCount_[0] + sCount_[1] + sCount_[2]) < kSamplesPerThread ? 1 : threads);
   }
 
-  bool Take(double r, double s, TPoint3D& point, SweepStop& stop) {
+  const SplitProgram& Program(int k) const { return programs_[k]; }
+  // The s parts of formula k at column j; null when they failed.
+  const double* SParts(int k, int j) const {
+    return sGood_[k][j] ? sParts_[k].data() + static_cast<size_t>(j) * sCount_[k] : nullptr;
+  }
+
+ private:
+  double* SPart(int k, int j) { return sParts_[k].data() + static_cast<size_t>(j) * sCount_[k]; }
+
+  std::array<SplitProgram, 3> programs_;
+  std::array<int, 3> sCount_{};
+  std::array<std::vector<double>, 3> sParts_;
+  std::array<std::vector<char>, 3> sGood_;
+};
+
+// Takes samples the way the sweep takes them: x, y, z, each checked before the next. A message
+// or a fault is written into stop (its curve and index left to the caller); false then.
+class SampleEvaluator {
+ public:
+  SampleEvaluator() { message_.reserve(64); }
+
+  // The r parts of the row about to be taken.
+  void StartRow(const SplitSurface& surface, double r) {
+    for (int k = 0; k < 3; ++k) {
+      const SplitProgram& program = surface.Program(k);
+      rParts_[k].resize(program.RPartCount());
+      rGood_[k] = program.EvaluateRParts(r, rParts_[k].data());
+    }
+  }
+
+  bool Take(const SplitSurface& surface, int column, double r, double s, TPoint3D& point, SweepStop& stop) {
+    try {
+      double* const out[3] = {&point.X, &point.Y, &point.Z};
+      for (int k = 0; k < 3; ++k) {
+        *out[k] = surface.Program(k).Evaluate(r, s, rGood_[k] ? rParts_[k].data() : nullptr,
+                                              surface.SParts(k, column), message_);
+        if (!message_.empty()) {
+          stop.What = SweepStop::Kind::Message;
+          stop.Message = message_;
+          return false;
+        }
+      }
+    } catch (const FpFault& fault) {
+      stop.What = SweepStop::Kind::Fault;
+      stop.Fault = fault.Kind();
+      return false;
+    }
+    return true;
+  }
+
+  // A sample off the grid's columns, evaluated plainly.
+  bool TakePlainly(const std::array<TPostfixProgram, 3>& programs, double r, double s, TPoint3D& point,
+                   SweepStop& stop) {
     r_ = r;
     s_ = s;
     try {
       double* const out[3] = {&point.X, &point.Y, &point.Z};
       for (int k = 0; k < 3; ++k) {
-        *out[k] = EvaluatePostfix(programs_[k], message_, slots_);
+        *out[k] = EvaluatePostfix(programs[k], message_, slots_);
         if (!message_.empty()) {
           stop.What = SweepStop::Kind::Message;
           stop.Message = message_;
@@ -46,8 +109,9 @@ class SampleEvaluator {
   }
 
  private:
-  const std::array<TPostfixProgram, 3>& programs_;
   std::string message_;
+  std::array<std::vector<double>, 3> rParts_;
+  std::array<bool, 3> rGood_{};
   double r_ = 0, s_ = 0;
   const double zero_ = 0;
   const TVariableSlots slots_{&zero_, &zero_, &r_, &s_, &zero_, &zero_, &zero_, &zero_};
@@ -59,16 +123,20 @@ void EvaluateRows(SurfaceGrid& grid, const std::vector<double>& rValues,
                   const std::array<TPostfixProgram, 3>& programs, int threads) {
   const int rows = static_cast<int>(rValues.size());
   const int columns = grid.CountS;
-  grid.Points.resize(static_cast<size_t>(rows) * columns);
+  const size_t samples = static_cast<size_t>(rows) * columns;
+  if (samples < kSamplesPerThread) threads = 1;
+  const SplitSurface surface(programs, grid.S, threads);
+  grid.Points.resize(samples);
   std::vector<SweepStop> stops(rows);
   std::atomic<int> firstStopped{rows};
   const auto row = [&](int i) {
     if (i > firstStopped.load(std::memory_order_relaxed)) return;
     CancellationPoint();
-    SampleEvaluator evaluate(programs);
+    SampleEvaluator evaluate;
+    evaluate.StartRow(surface, rValues[i]);
     TPoint3D* points = &grid.Points[static_cast<size_t>(i) * columns];
     for (int j = 0; j < columns; ++j) {
-      if (evaluate.Take(rValues[i], grid.S[j], points[j], stops[i])) continue;
+      if (evaluate.Take(surface, j, rValues[i], grid.S[j], points[j], stops[i])) continue;
       stops[i].Curve = i;
       stops[i].Index = j;
       for (int seen = firstStopped.load(); i < seen && !firstStopped.compare_exchange_weak(seen, i);) {
@@ -76,8 +144,7 @@ void EvaluateRows(SurfaceGrid& grid, const std::vector<double>& rValues,
       return;
     }
   };
-  const size_t samples = static_cast<size_t>(rows) * columns;
-  ParallelFor(rows, row, samples < kSamplesPerThread ? 1 : threads);
+  ParallelFor(rows, row, threads);
   const int stopped = firstStopped.load();
   grid.R = rValues;
   if (stopped == rows) {
@@ -94,14 +161,14 @@ void EvaluateRows(SurfaceGrid& grid, const std::vector<double>& rValues,
 void EvaluateMoreColumns(SurfaceGrid& grid, const ParameterCourse& sCourse,
                          const std::array<TPostfixProgram, 3>& programs) {
   const int rows = grid.ColumnRows();
-  SampleEvaluator evaluate(programs);
+  SampleEvaluator evaluate;
   for (size_t j = grid.S.size(); j < sCourse.Values.size(); ++j) {
     const double s = sCourse.Values[j];
     CancellationPoint();
     grid.MoreS.push_back(s);
     for (int i = 0; i < rows; ++i) {
       TPoint3D point{};
-      if (!evaluate.Take(grid.R[i], s, point, grid.SecondStop)) {
+      if (!evaluate.TakePlainly(programs, grid.R[i], s, point, grid.SecondStop)) {
         grid.SecondStop.Curve = static_cast<int>(j);
         grid.SecondStop.Index = i;
         return;

@@ -249,7 +249,9 @@ std::optional<Rgb> ParseRgb(std::string_view text) {
 constexpr std::string_view kColorForm = "RRGGBB, six hexadecimal digits, such as ff0000";
 
 constexpr std::array<std::pair<std::string_view, SurfaceFill::Kind>, 4> kFillWords{
-    {{"none", SurfaceFill::Kind::None}, {"z", SurfaceFill::Kind::Z}, {"r", SurfaceFill::Kind::R},
+    {{"none", SurfaceFill::Kind::None},
+     {"z", SurfaceFill::Kind::Z},
+     {"r", SurfaceFill::Kind::R},
      {"s", SurfaceFill::Kind::S}}};
 
 std::optional<SurfaceFill> ParseFill(std::string_view text) {
