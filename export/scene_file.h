@@ -1,8 +1,8 @@
 // Scene files: UTF-8 text, one "name = value" per line, '#' starting a comment line (a comment
 // stands on a line of its own: no value holds a '#'), and section lines in brackets, such as
-// "[surface]", which start a part of the file whose names are counted apart from the others. Only the lines are read and written here;
-// what a name means is the settings table's business. A scene is data: nothing in it can name a
-// file to write or a command to run.
+// "[surface]", which start a part of the file whose names are counted apart from the others. Only the lines
+// are read and written here; what a name means is the settings table's business. A scene is data: nothing in
+// it can name a file to write or a command to run.
 #pragma once
 
 #include <functional>
@@ -14,7 +14,7 @@
 namespace axo {
 
 struct SceneLine {
-  std::string Name;   // a section line's name is its text, brackets included, with no value
+  std::string Name;  // a section line's name is its text, brackets included, with no value
   std::string Value;
   int Line = 0;  // from 1
 };
@@ -43,7 +43,8 @@ SceneRead ParseSceneText(const std::string& text, const std::string& path,
 std::string SceneValueProblem(const std::string& value);
 
 // Writes the settings in the given order under a comment line, atomically; one without a
-// value as the comment "# name is not set", a section line (its name in brackets) as it is. Returns "" or an English error text naming the file.
+// value as the comment "# name is not set", a section line (its name in brackets) as it is. Returns "" or an
+// English error text naming the file.
 [[nodiscard]] std::string WriteSceneFile(
     const std::vector<std::pair<std::string, std::optional<std::string>>>& settings, const std::string& path);
 // The same with every setting given a value.
