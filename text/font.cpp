@@ -1,0 +1,282 @@
+#include "text/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BBOX_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace axo {
+namespace {
+
+// Outline coordinates are kept in this range, so that no later sum of a few of them overflows.
+constexpr FT_Pos kCoordinateLimit = FT_Pos{1} << 24;
+
+int32_t Clamped(FT_Pos v) {
+  return static_cast<int32_t>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
+}
+
+std::string FreeTypeMessage(FT_Error error) {
+  const char* text = FT_Error_String(error);
+  if (text != nullptr) return text;
+  char code[32];
+  std::snprintf(code, sizeof code, "error 0x%02x", static_cast<unsigned>(error));
+  return code;
+}
+
+FontLoad Failure(const std::string& name, const std::string& what) {
+  return {nullptr, name + ": " + what};
+}
+
+// Gathers FreeType's decomposition of an outline into verbs and points.
+struct OutlineBuilder {
+  FontGlyph& glyph;
+  bool open = false;
+
+  void Add(PathVerb verb, std::initializer_list<const FT_Vector*> points) {
+    glyph.Verbs.push_back(verb);
+    for (const FT_Vector* p : points) glyph.Points.push_back({Clamped(p->x), Clamped(p->y)});
+  }
+  static OutlineBuilder& Of(void* user) { return *static_cast<OutlineBuilder*>(user); }
+  static int MoveTo(const FT_Vector* to, void* user) {
+    OutlineBuilder& b = Of(user);
+    if (b.open) b.glyph.Verbs.push_back(PathVerb::Close);
+    b.Add(PathVerb::Move, {to});
+    b.open = true;
+    return 0;
+  }
+  static int LineTo(const FT_Vector* to, void* user) {
+    Of(user).Add(PathVerb::Line, {to});
+    return 0;
+  }
+  static int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+    Of(user).Add(PathVerb::Quad, {control, to});
+    return 0;
+  }
+  static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    Of(user).Add(PathVerb::Cubic, {c1, c2, to});
+    return 0;
+  }
+};
+
+// The glyph's outline in font units; false when FreeType cannot load it.
+bool ReadGlyph(FT_Face face, uint32_t index, FontGlyph& glyph) {
+  glyph = FontGlyph{};
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM) != 0)
+    return false;
+  const FT_GlyphSlot slot = face->glyph;
+  glyph.Advance = Clamped(slot->metrics.horiAdvance);
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) return true;
+  static const FT_Outline_Funcs kFuncs = {&OutlineBuilder::MoveTo, &OutlineBuilder::LineTo,
+                                          &OutlineBuilder::ConicTo, &OutlineBuilder::CubicTo, 0, 0};
+  OutlineBuilder builder{glyph};
+  if (FT_Outline_Decompose(&slot->outline, &kFuncs, &builder) != 0) {
+    glyph = FontGlyph{};
+    return false;
+  }
+  if (builder.open) glyph.Verbs.push_back(PathVerb::Close);
+  FT_BBox box;
+  if (FT_Outline_Get_BBox(&slot->outline, &box) == 0) {
+    glyph.XMin = Clamped(box.xMin);
+    glyph.YMin = Clamped(box.yMin);
+    glyph.XMax = Clamped(box.xMax);
+    glyph.YMax = Clamped(box.yMax);
+  }
+  return true;
+}
+
+// Reads the whole file; "" or what went wrong.
+std::string ReadFontFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::string("cannot read the font: ") + std::strerror(errno);
+  std::string error;
+  struct stat info {};
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    error = "cannot read the font: it is a folder";
+  } else {
+    uint8_t piece[1 << 16];
+    size_t got;
+    while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) {
+      if (bytes.size() + got > kMaxFontFileBytes) {
+        error = "not a font file: it is larger than 256 MiB";
+        break;
+      }
+      bytes.insert(bytes.end(), piece, piece + got);
+    }
+    if (error.empty() && std::ferror(file)) error = std::string("cannot read the font: ") + std::strerror(errno);
+  }
+  std::fclose(file);
+  return error;
+}
+
+}  // namespace
+
+struct FontLoader {
+  static FontLoad Load(std::vector<uint8_t> bytes, const std::string& name) {
+    if (bytes.empty()) return Failure(name, "not a font file: it is empty");
+    std::shared_ptr<Font> font(new Font);
+    font->name_ = name;
+    font->bytes_ = std::move(bytes);
+    if (FT_Init_FreeType(&font->library_) != 0) {
+      font->library_ = nullptr;
+      return Failure(name, "cannot read the font: FreeType cannot start");
+    }
+    const FT_Error opened = FT_New_Memory_Face(font->library_, font->bytes_.data(),
+                                               static_cast<FT_Long>(font->bytes_.size()), 0, &font->face_);
+    if (opened != 0) {
+      font->face_ = nullptr;
+      if (opened == FT_Err_Unknown_File_Format) return Failure(name, "not a TrueType or OpenType font");
+      return Failure(name, "the font file is damaged (FreeType: " + FreeTypeMessage(opened) + ")");
+    }
+    const FT_Face face = font->face_;
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
+      return Failure(name, "not an outline font (TrueType or OpenType)");
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+      return Failure(name, "the font has no Unicode character map");
+
+    // A damaged or cut file often opens and fails only at a glyph: the glyphs of numbers and
+    // of the usual labels are read now, so that the fault is told when the font is chosen.
+    for (const char32_t c : std::u32string_view(U"\uFFFF0123456789.-+e xyzAVH\u2212\uFFFD")) {
+      // U+FFFF stands for the missing-glyph box, glyph 0.
+      const uint32_t index = c == 0xFFFF ? 0 : FT_Get_Char_Index(face, c);
+      if (c != 0xFFFF && index == 0) continue;
+      FontGlyph glyph;
+      if (!ReadGlyph(face, index, glyph)) {
+        const std::string what = c == 0xFFFF ? "the missing-glyph box" : "the glyph of U+" + Hex(c);
+        return Failure(name, "the font file is damaged: " + what + " cannot be read");
+      }
+      font->glyphs_.emplace(index, std::move(glyph));
+    }
+
+    FontMetrics& m = font->metrics_;
+    m.UnitsPerEm = face->units_per_EM;
+    m.Ascender = face->ascender;
+    m.Descender = face->descender;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 != nullptr && os2->version >= 2 && os2->sCapHeight > 0) {
+      m.CapHeight = os2->sCapHeight;
+    } else if (const auto h = font->glyphs_.find(FT_Get_Char_Index(face, 'H'));
+               h != font->glyphs_.end() && h->second.YMax > 0) {
+      m.CapHeight = h->second.YMax;
+    } else {
+      m.CapHeight = m.Ascender * 7 / 10;
+    }
+    font->hasKerning_ = FT_HAS_KERNING(face);
+    return {std::move(font), ""};
+  }
+
+  static std::string Hex(char32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(c));
+    return text;
+  }
+};
+
+Font::~Font() {
+  if (face_ != nullptr) FT_Done_Face(face_);
+  if (library_ != nullptr) FT_Done_FreeType(library_);
+}
+
+const FontGlyph& Font::GlyphLocked(uint32_t index) const {
+  auto [at, added] = glyphs_.try_emplace(index);
+  // A glyph that cannot be read draws nothing and takes no room.
+  if (added && !ReadGlyph(face_, index, at->second)) at->second = FontGlyph{};
+  return at->second;
+}
+
+void Font::Shape(std::u32string_view text, std::vector<ShapedGlyph>& out) const {
+  out.clear();
+  out.reserve(text.size());
+  const std::lock_guard lock(mutex_);
+  FT_UInt previous = 0;
+  for (const char32_t c : text) {
+    const FT_UInt index = FT_Get_Char_Index(face_, c);
+    FT_Vector kerning{0, 0};
+    if (hasKerning_ && previous != 0 && index != 0 &&
+        FT_Get_Kerning(face_, previous, index, FT_KERNING_UNSCALED, &kerning) != 0) {
+      kerning = {0, 0};
+    }
+    out.push_back({&GlyphLocked(index), Clamped(kerning.x)});
+    previous = index;
+  }
+}
+
+FontLoad LoadFontBytes(std::vector<uint8_t> bytes, const std::string& name) {
+  return FontLoader::Load(std::move(bytes), name);
+}
+
+FontLoad LoadFont(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (std::string error = ReadFontFile(path, bytes); !error.empty()) return Failure(path, error);
+  return LoadFontBytes(std::move(bytes), path);
+}
+
+std::string FindDefaultFont() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::is_regular_file(kDefaultFontPath, error)) return kDefaultFontPath;
+  // Other systems keep their fonts in the same few folders, with the file's own name.
+  std::vector<fs::path> folders = {"/usr/share/fonts", "/usr/local/share/fonts"};
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0') {
+    folders.push_back(fs::path(data) / "fonts");
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    folders.push_back(fs::path(home) / ".local/share/fonts");
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+    folders.push_back(fs::path(home) / ".fonts");
+  for (const fs::path& folder : folders) {
+    fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+      if (walk->path().filename() == "DejaVuSans.ttf" && walk->is_regular_file(error)) return walk->path();
+    }
+    error.clear();
+  }
+  return "";
+}
+
+FontLoad SharedFont(const std::string& path) {
+  struct Kept {
+    std::shared_ptr<const Font> font;
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Kept> kept;
+
+  const std::string file = path.empty() ? FindDefaultFont() : path;
+  if (file.empty()) {
+    return {nullptr,
+            "the font DejaVu Sans (DejaVuSans.ttf) is not installed: install fonts-dejavu-core or choose "
+            "a font file"};
+  }
+  const std::lock_guard lock(mutex);
+  struct stat info {};
+  const bool known = stat(file.c_str(), &info) == 0;
+  if (known) {
+    const auto at = kept.find(file);
+    if (at != kept.end() && at->second.device == info.st_dev && at->second.inode == info.st_ino &&
+        at->second.size == info.st_size && at->second.modified.tv_sec == info.st_mtim.tv_sec &&
+        at->second.modified.tv_nsec == info.st_mtim.tv_nsec) {
+      return {at->second.font, ""};
+    }
+  }
+  FontLoad load = LoadFont(file);
+  if (load.Loaded != nullptr && known) {
+    kept[file] = {load.Loaded, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+  }
+  return load;
+}
+
+}  // namespace axo

@@ -1,0 +1,144 @@
+#include "text/text_vector.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace axo {
+namespace {
+
+// value rounded to `decimals` places (ties to even), without trailing zeros, never "-0".
+void PutRounded(std::string& out, double value, int decimals) {
+  const int64_t unit = decimals == 2 ? 100 : 10000;
+  double scaled = std::nearbyint(value * static_cast<double>(unit));
+  if (!(scaled > -1e17)) scaled = scaled < 0 ? -1e17 : 0;  // NaN as 0; far points held in range
+  if (scaled > 1e17) scaled = 1e17;
+  int64_t n = static_cast<int64_t>(scaled);
+  if (n < 0) {
+    out.push_back('-');
+    n = -n;
+  }
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, n / unit).ptr);
+  int64_t fraction = n % unit;
+  if (fraction == 0) return;
+  int places = decimals;
+  while (fraction % 10 == 0) fraction /= 10, --places;
+  out.push_back('.');
+  char* end = std::to_chars(text, text + sizeof text, fraction).ptr;
+  out.append(static_cast<size_t>(places - (end - text)), '0');
+  out.append(text, static_cast<size_t>(end - text));
+}
+
+void PutPoint(std::string& out, PathPoint p, char separator) {
+  PutRounded(out, p.X, 2);
+  out.push_back(separator);
+  PutRounded(out, p.Y, 2);
+}
+
+void PutEscaped(std::string& out, const std::string& text) {
+  for (const char c : text) {
+    switch (c) {
+      case '&': out.append("&amp;"); break;
+      case '<': out.append("&lt;"); break;
+      case '>': out.append("&gt;"); break;
+      case '"': out.append("&quot;"); break;
+      default: out.push_back(c);
+    }
+  }
+}
+
+// Calls visit(verb, points) for each complete verb of the path.
+template <typename Visit>
+void ForEachVerb(const TextPath& path, Visit visit) {
+  size_t at = 0;
+  for (const PathVerb verb : path.Verbs) {
+    const size_t need = verb == PathVerb::Quad ? 2 : verb == PathVerb::Cubic ? 3 : verb == PathVerb::Close ? 0 : 1;
+    if (at + need > path.Points.size()) return;
+    visit(verb, &path.Points[at]);
+    at += need;
+  }
+}
+
+}  // namespace
+
+void AppendSvgText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t g, uint8_t b) {
+  char color[8];
+  std::snprintf(color, sizeof color, "%02x%02x%02x", r, g, b);
+  out.append("<g aria-label=\"");
+  PutEscaped(out, text.Text);
+  out.append("\" fill=\"#").append(color).append("\" stroke=\"none\"><title>");
+  PutEscaped(out, text.Text);
+  out.append("</title>");
+  if (!text.Path.Verbs.empty()) {
+    out.append("<path d=\"");
+    ForEachVerb(text.Path, [&](PathVerb verb, const PathPoint* p) {
+      switch (verb) {
+        case PathVerb::Move: out.push_back('M'); break;
+        case PathVerb::Line: out.push_back('L'); break;
+        case PathVerb::Quad: out.push_back('Q'); break;
+        case PathVerb::Cubic: out.push_back('C'); break;
+        case PathVerb::Close: out.push_back('Z'); return;
+      }
+      const int count = verb == PathVerb::Quad ? 2 : verb == PathVerb::Cubic ? 3 : 1;
+      for (int k = 0; k < count; ++k) {
+        if (k > 0) out.push_back(' ');
+        PutPoint(out, p[k], ' ');
+      }
+    });
+    out.append("\"/>");
+  }
+  out.append("</g>\n");
+}
+
+void AppendPdfText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t g, uint8_t b) {
+  if (text.Path.Verbs.empty()) return;
+  out.append("q ");
+  for (const uint8_t c : {r, g, b}) {
+    PutRounded(out, c / 255.0, 4);
+    out.push_back(' ');
+  }
+  out.append("rg\n");
+  PathPoint current{0, 0}, start{0, 0};
+  ForEachVerb(text.Path, [&](PathVerb verb, const PathPoint* p) {
+    switch (verb) {
+      case PathVerb::Move:
+        PutPoint(out, p[0], ' ');
+        out.append(" m\n");
+        start = current = p[0];
+        break;
+      case PathVerb::Line:
+        PutPoint(out, p[0], ' ');
+        out.append(" l\n");
+        current = p[0];
+        break;
+      case PathVerb::Quad: {
+        // The cubic with the same curve: its controls two thirds of the way to the quadratic's.
+        const PathPoint c1{current.X + 2.0 / 3 * (p[0].X - current.X), current.Y + 2.0 / 3 * (p[0].Y - current.Y)};
+        const PathPoint c2{p[1].X + 2.0 / 3 * (p[0].X - p[1].X), p[1].Y + 2.0 / 3 * (p[0].Y - p[1].Y)};
+        for (const PathPoint& q : {c1, c2, p[1]}) {
+          PutPoint(out, q, ' ');
+          out.push_back(' ');
+        }
+        out.append("c\n");
+        current = p[1];
+        break;
+      }
+      case PathVerb::Cubic:
+        for (int k = 0; k < 3; ++k) {
+          PutPoint(out, p[k], ' ');
+          out.push_back(' ');
+        }
+        out.append("c\n");
+        current = p[2];
+        break;
+      case PathVerb::Close:
+        out.append("h\n");
+        current = start;
+        break;
+    }
+  });
+  out.append("f Q\n");
+}
+
+}  // namespace axo
