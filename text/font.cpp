@@ -77,8 +77,12 @@ bool ReadGlyph(FT_Face face, uint32_t index, FontGlyph& glyph) {
   const FT_GlyphSlot slot = face->glyph;
   glyph.Advance = Clamped(slot->metrics.horiAdvance);
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) return true;
-  static const FT_Outline_Funcs kFuncs = {&OutlineBuilder::MoveTo, &OutlineBuilder::LineTo,
-                                          &OutlineBuilder::ConicTo, &OutlineBuilder::CubicTo, 0, 0};
+  static const FT_Outline_Funcs kFuncs = {&OutlineBuilder::MoveTo,
+                                          &OutlineBuilder::LineTo,
+                                          &OutlineBuilder::ConicTo,
+                                          &OutlineBuilder::CubicTo,
+                                          0,
+                                          0};
   OutlineBuilder builder{glyph};
   if (FT_Outline_Decompose(&slot->outline, &kFuncs, &builder) != 0) {
     glyph = FontGlyph{};
@@ -113,7 +117,8 @@ std::string ReadFontFile(const std::string& path, std::vector<uint8_t>& bytes) {
       }
       bytes.insert(bytes.end(), piece, piece + got);
     }
-    if (error.empty() && std::ferror(file)) error = std::string("cannot read the font: ") + std::strerror(errno);
+    if (error.empty() && std::ferror(file))
+      error = std::string("cannot read the font: ") + std::strerror(errno);
   }
   std::fclose(file);
   return error;

@@ -30,10 +30,18 @@ void SinCosDegrees(double degrees, double& sine, double& cosine) {
   for (int k = 16; k >= 2; k -= 2) c = 1.0 - x2 / ((k - 1.0) * k) * c;
   if (complement) std::swap(s, c);
   switch (quadrant) {
-    case 0: sine = s, cosine = c; break;
-    case 1: sine = c, cosine = -s; break;
-    case 2: sine = -s, cosine = -c; break;
-    default: sine = -c, cosine = s; break;
+    case 0:
+      sine = s, cosine = c;
+      break;
+    case 1:
+      sine = c, cosine = -s;
+      break;
+    case 2:
+      sine = -s, cosine = -c;
+      break;
+    default:
+      sine = -c, cosine = s;
+      break;
   }
 }
 

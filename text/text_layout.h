@@ -45,7 +45,7 @@ double PointsToPixels(double points, double dotsPerInch);
 // A text's size before it is placed or turned, in pixels from the start of its baseline with
 // y upward.
 struct TextExtent {
-  double Advance = 0;  // where the next text would start
+  double Advance = 0;                                           // where the next text would start
   double InkLeft = 0, InkBottom = 0, InkRight = 0, InkTop = 0;  // all 0 without ink
   double Ascent = 0, Descent = 0;  // the font's lines above and below the baseline, both >= 0
   bool HasInk = false;

@@ -70,9 +70,7 @@ class Flattener {
     LineTo(p);
   }
   // Every contour is filled as if closed.
-  void Close() {
-    LineTo(start_);
-  }
+  void Close() { LineTo(start_); }
 
  private:
   static double Length(double x, double y) { return std::sqrt(x * x + y * y); }
@@ -92,14 +90,27 @@ std::vector<Edge> Flatten(const TextPath& path) {
   const std::vector<PathPoint>& p = path.Points;
   size_t at = 0;
   for (const PathVerb verb : path.Verbs) {
-    const size_t need = verb == PathVerb::Quad ? 2 : verb == PathVerb::Cubic ? 3 : verb == PathVerb::Close ? 0 : 1;
+    const size_t need = verb == PathVerb::Quad    ? 2
+                        : verb == PathVerb::Cubic ? 3
+                        : verb == PathVerb::Close ? 0
+                                                  : 1;
     if (at + need > p.size()) break;
     switch (verb) {
-      case PathVerb::Move: flat.MoveTo(p[at]); break;
-      case PathVerb::Line: flat.LineTo(p[at]); break;
-      case PathVerb::Quad: flat.QuadTo(p[at], p[at + 1]); break;
-      case PathVerb::Cubic: flat.CubicTo(p[at], p[at + 1], p[at + 2]); break;
-      case PathVerb::Close: flat.Close(); break;
+      case PathVerb::Move:
+        flat.MoveTo(p[at]);
+        break;
+      case PathVerb::Line:
+        flat.LineTo(p[at]);
+        break;
+      case PathVerb::Quad:
+        flat.QuadTo(p[at], p[at + 1]);
+        break;
+      case PathVerb::Cubic:
+        flat.CubicTo(p[at], p[at + 1], p[at + 2]);
+        break;
+      case PathVerb::Close:
+        flat.Close();
+        break;
     }
     at += need;
   }

@@ -39,11 +39,20 @@ void PutPoint(std::string& out, PathPoint p, char separator) {
 void PutEscaped(std::string& out, const std::string& text) {
   for (const char c : text) {
     switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      default: out.push_back(c);
+      case '&':
+        out.append("&amp;");
+        break;
+      case '<':
+        out.append("&lt;");
+        break;
+      case '>':
+        out.append("&gt;");
+        break;
+      case '"':
+        out.append("&quot;");
+        break;
+      default:
+        out.push_back(c);
     }
   }
 }
@@ -53,7 +62,10 @@ template <typename Visit>
 void ForEachVerb(const TextPath& path, Visit visit) {
   size_t at = 0;
   for (const PathVerb verb : path.Verbs) {
-    const size_t need = verb == PathVerb::Quad ? 2 : verb == PathVerb::Cubic ? 3 : verb == PathVerb::Close ? 0 : 1;
+    const size_t need = verb == PathVerb::Quad    ? 2
+                        : verb == PathVerb::Cubic ? 3
+                        : verb == PathVerb::Close ? 0
+                                                  : 1;
     if (at + need > path.Points.size()) return;
     visit(verb, &path.Points[at]);
     at += need;
@@ -74,11 +86,21 @@ void AppendSvgText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t
     out.append("<path d=\"");
     ForEachVerb(text.Path, [&](PathVerb verb, const PathPoint* p) {
       switch (verb) {
-        case PathVerb::Move: out.push_back('M'); break;
-        case PathVerb::Line: out.push_back('L'); break;
-        case PathVerb::Quad: out.push_back('Q'); break;
-        case PathVerb::Cubic: out.push_back('C'); break;
-        case PathVerb::Close: out.push_back('Z'); return;
+        case PathVerb::Move:
+          out.push_back('M');
+          break;
+        case PathVerb::Line:
+          out.push_back('L');
+          break;
+        case PathVerb::Quad:
+          out.push_back('Q');
+          break;
+        case PathVerb::Cubic:
+          out.push_back('C');
+          break;
+        case PathVerb::Close:
+          out.push_back('Z');
+          return;
       }
       const int count = verb == PathVerb::Quad ? 2 : verb == PathVerb::Cubic ? 3 : 1;
       for (int k = 0; k < count; ++k) {
@@ -114,7 +136,8 @@ void AppendPdfText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t
         break;
       case PathVerb::Quad: {
         // The cubic with the same curve: its controls two thirds of the way to the quadratic's.
-        const PathPoint c1{current.X + 2.0 / 3 * (p[0].X - current.X), current.Y + 2.0 / 3 * (p[0].Y - current.Y)};
+        const PathPoint c1{current.X + 2.0 / 3 * (p[0].X - current.X),
+                           current.Y + 2.0 / 3 * (p[0].Y - current.Y)};
         const PathPoint c2{p[1].X + 2.0 / 3 * (p[0].X - p[1].X), p[1].Y + 2.0 / 3 * (p[0].Y - p[1].Y)};
         for (const PathPoint& q : {c1, c2, p[1]}) {
           PutPoint(out, q, ' ');
