@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <tuple>
 
 namespace axo {
@@ -102,14 +103,45 @@ std::string ExponentLabel(int64_t n, int exponent, int decimals) {
   return label + power;
 }
 
+// The labels of the ticks numbers[i] x 10^exponent, in one format.
+void WriteLabels(AxisTicks& ticks, const std::vector<int64_t>& numbers, int exponent) {
+  std::optional<int> lead;
+  for (const int64_t n : numbers) {
+    if (n == 0) continue;
+    const int place = LeadingPlace(n, exponent);
+    lead = lead ? std::max(*lead, place) : place;
+  }
+  ticks.Exponent = lead && (*lead < -4 || *lead >= 6);
+  ticks.Decimals = std::max(0, -exponent);
+  if (ticks.Exponent) {
+    ticks.Decimals = 0;
+    for (const int64_t n : numbers) {
+      if (n != 0)
+        ticks.Decimals =
+            std::max(ticks.Decimals, static_cast<int>(Significant(n, exponent).first.size()) - 1);
+    }
+  }
+  for (const int64_t n : numbers)
+    ticks.Labels.push_back(ticks.Exponent ? ExponentLabel(n, exponent, ticks.Decimals)
+                                          : FixedLabel(n, exponent));
+}
+
+// One tick at the value, labelled with the fewest digits that read back as it.
 AxisTicks OneValue(double value) {
-  if (value == 0) value = 0;  // never "-0"
   char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr;
+  const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  // "d.ddde+XX" as the integer dddd and the power of ten of its last digit.
+  const std::string_view shortest(text, static_cast<size_t>(end - text));
+  const size_t e = shortest.find('e');
+  std::string digits;
+  for (const char c : shortest.substr(0, e))
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  const int power =
+      std::atoi(std::string(shortest.substr(e + 1)).c_str()) - static_cast<int>(digits.size()) + 1;
+  const int64_t n = std::atoll(digits.c_str()) * (value < 0 ? -1 : 1);
   AxisTicks ticks;
-  ticks.Values = {value};
-  ticks.Labels = {std::string(text, end)};
-  ticks.Exponent = ticks.Labels[0].find('e') != std::string::npos;
+  ticks.Values = {n == 0 ? 0.0 : value};  // never -0
+  WriteLabels(ticks, {n}, n == 0 ? 0 : power);
   return ticks;
 }
 
@@ -150,26 +182,7 @@ AxisTicks NiceTicks(double lo, double hi, int count) {
     ticks.Values.push_back(value);
     numbers.push_back(k * best->Mantissa);
   }
-  std::optional<int> lead;
-  for (const int64_t n : numbers) {
-    if (n == 0) continue;
-    const int place = LeadingPlace(n, best->Exponent);
-    lead = lead ? std::max(*lead, place) : place;
-  }
-  ticks.Exponent = lead && (*lead < -4 || *lead >= 6);
-  ticks.Decimals = std::max(0, -best->Exponent);
-  if (ticks.Exponent) {
-    ticks.Decimals = 0;
-    for (const int64_t n : numbers) {
-      if (n != 0)
-        ticks.Decimals =
-            std::max(ticks.Decimals, static_cast<int>(Significant(n, best->Exponent).first.size()) - 1);
-    }
-  }
-  for (const int64_t n : numbers) {
-    ticks.Labels.push_back(ticks.Exponent ? ExponentLabel(n, best->Exponent, ticks.Decimals)
-                                          : FixedLabel(n, best->Exponent));
-  }
+  WriteLabels(ticks, numbers, best->Exponent);
   return ticks;
 }
 

@@ -31,7 +31,8 @@ struct AxisTicks {
 // tick's leading digit stands from the 10^-4 to the 10^5 place (as printf's %g would), every
 // label with the step's decimals ("0.0", "0.5", "1.0"); otherwise with exponents ("2e+06",
 // "-1.5e-07"), every mantissa with as many decimals as the longest needs, and zero as "0".
-// A range of one value gives that value as its tick, written with at most 6 significant digits.
+// A range of one value (or one too narrow for its size to hold two ticks) gives that value as its
+// tick, labelled by the same rule with the fewest digits that read back as it.
 // No ticks for a range whose ends are not finite.
 AxisTicks NiceTicks(double lo, double hi, int count = kAutoTicks);
 

@@ -12,8 +12,8 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation
-  libpng-dev zlib1g-dev libgif-dev
-  poppler-utils
+  libpng-dev zlib1g-dev libgif-dev libfreetype-dev
+  poppler-utils librsvg2-bin
 )
 fuzz=false
 for group in "$@"; do

@@ -26,12 +26,22 @@ int32_t Clamped(FT_Pos v) {
   return static_cast<int32_t>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
 }
 
-std::string FreeTypeMessage(FT_Error error) {
+// Why FreeType refused a file that looks like a font, in a few words.
+std::string Damage(FT_Error error) {
+  if (error >= FT_Err_Invalid_Stream_Seek && error <= FT_Err_Invalid_Frame_Read)
+    return "the font file is damaged or cut short";
   const char* text = FT_Error_String(error);
-  if (text != nullptr) return text;
-  char code[32];
-  std::snprintf(code, sizeof code, "error 0x%02x", static_cast<unsigned>(error));
-  return code;
+  char code[64];
+  std::snprintf(code, sizeof code, "FreeType error 0x%02x", static_cast<unsigned>(error));
+  return std::string("the font file is damaged (") + (text != nullptr ? text : code) + ")";
+}
+
+// The first bytes of the font files FreeType reads: TrueType, OpenType, collections, WOFF.
+bool LooksLikeFont(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 4) return false;
+  const std::string_view tag(reinterpret_cast<const char*>(bytes.data()), 4);
+  return tag == std::string_view("\0\1\0\0", 4) || tag == "OTTO" || tag == "true" || tag == "ttcf" ||
+         tag == "wOFF" || tag == "wOF2";
 }
 
 FontLoad Failure(const std::string& name, const std::string& what) {
@@ -140,8 +150,9 @@ struct FontLoader {
                                                static_cast<FT_Long>(font->bytes_.size()), 0, &font->face_);
     if (opened != 0) {
       font->face_ = nullptr;
-      if (opened == FT_Err_Unknown_File_Format) return Failure(name, "not a TrueType or OpenType font");
-      return Failure(name, "the font file is damaged (FreeType: " + FreeTypeMessage(opened) + ")");
+      // A cut or damaged font file is refused by every driver, which reads as an unknown format.
+      if (!LooksLikeFont(font->bytes_)) return Failure(name, "not a TrueType or OpenType font");
+      return Failure(name, Damage(opened == FT_Err_Unknown_File_Format ? FT_Err_Invalid_Stream_Read : opened));
     }
     const FT_Face face = font->face_;
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
