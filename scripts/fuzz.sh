@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(expr_pipeline parse_real drawing hidden_lines)
+[ ${#targets[@]} -gt 0 ] || targets=(expr_pipeline parse_real drawing hidden_lines text)
 
 bash scripts/install-deps.sh fuzz
 # CI sets CI=true: there a warning is an error.

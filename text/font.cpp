@@ -109,7 +109,8 @@ bool ReadGlyph(FT_Face face, uint32_t index, FontGlyph& glyph) {
   return true;
 }
 
-// Reads the whole file; "" or what went wrong.
+// Reads the whole file; "" or what went wrong. A regular file is read in one piece into memory
+// of its size: a font is read once, and growing a buffer would copy it again and again.
 std::string ReadFontFile(const std::string& path, std::vector<uint8_t>& bytes) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return std::string("cannot read the font: ") + std::strerror(errno);
@@ -117,18 +118,25 @@ std::string ReadFontFile(const std::string& path, std::vector<uint8_t>& bytes) {
   struct stat info {};
   if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
     error = "cannot read the font: it is a folder";
+  } else if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxFontFileBytes) {
+    error = "not a font file: it is larger than 256 MiB";
   } else {
-    uint8_t piece[1 << 16];
-    size_t got;
-    while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) {
-      if (bytes.size() + got > kMaxFontFileBytes) {
+    // Past the expected size (a file that grows, or one that is no regular file) the rest
+    // comes in pieces, up to the limit.
+    size_t size = S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0;
+    bytes.resize(size + 1);
+    size_t got = 0, last;
+    while ((last = std::fread(bytes.data() + got, 1, bytes.size() - got, file)) > 0) {
+      got += last;
+      if (got > kMaxFontFileBytes) {
         error = "not a font file: it is larger than 256 MiB";
         break;
       }
-      bytes.insert(bytes.end(), piece, piece + got);
+      if (got == bytes.size()) bytes.resize(std::min(2 * bytes.size() + (1 << 16), kMaxFontFileBytes + 1));
     }
     if (error.empty() && std::ferror(file))
       error = std::string("cannot read the font: ") + std::strerror(errno);
+    bytes.resize(std::min(got, bytes.size()));
   }
   std::fclose(file);
   return error;
@@ -152,7 +160,8 @@ struct FontLoader {
       font->face_ = nullptr;
       // A cut or damaged font file is refused by every driver, which reads as an unknown format.
       if (!LooksLikeFont(font->bytes_)) return Failure(name, "not a TrueType or OpenType font");
-      return Failure(name, Damage(opened == FT_Err_Unknown_File_Format ? FT_Err_Invalid_Stream_Read : opened));
+      return Failure(name,
+                     Damage(opened == FT_Err_Unknown_File_Format ? FT_Err_Invalid_Stream_Read : opened));
     }
     const FT_Face face = font->face_;
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
