@@ -22,10 +22,11 @@ std::vector<LaidOutText> FigureTexts(const Font& font) {
   std::vector<LaidOutText> texts;
   texts.push_back(LayOutText(font, "Torus: x = cos(r)·(4 + 2·cos(s))",
                              {16, HorizontalAnchor::Centre, VerticalAnchor::Top}, {375, 6}));
-  const double ranges[3][2] = {{-6, 6}, {-6, 6}, {-2, 2}};
+  // Eleven ticks an axis, 33 labels in all.
+  const double ranges[3][2] = {{0, 10}, {-10, 0}, {-1, 1}};
   const char* names[3] = {"x", "y", "z"};
   for (int axis = 0; axis < 3; ++axis) {
-    const AxisTicks ticks = NiceTicks(ranges[axis][0], ranges[axis][1]);
+    const AxisTicks ticks = NiceTicks(ranges[axis][0], ranges[axis][1], 10);
     for (size_t k = 0; k < ticks.Labels.size(); ++k) {
       const double along = ticks.Labels.size() > 1 ? static_cast<double>(k) / (ticks.Labels.size() - 1) : 0;
       const PathPoint at = axis == 0   ? PathPoint{80 + 300 * along, 420 - 30 * along}

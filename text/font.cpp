@@ -6,7 +6,9 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,9 +39,9 @@ std::string Damage(FT_Error error) {
 }
 
 // The first bytes of the font files FreeType reads: TrueType, OpenType, collections, WOFF.
-bool LooksLikeFont(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 4) return false;
-  const std::string_view tag(reinterpret_cast<const char*>(bytes.data()), 4);
+bool LooksLikeFont(std::string_view head) {
+  if (head.size() < 4) return false;
+  const std::string_view tag = head.substr(0, 4);
   return tag == std::string_view("\0\1\0\0", 4) || tag == "OTTO" || tag == "true" || tag == "ttcf" ||
          tag == "wOFF" || tag == "wOF2";
 }
@@ -109,57 +111,96 @@ bool ReadGlyph(FT_Face face, uint32_t index, FontGlyph& glyph) {
   return true;
 }
 
-// Reads the whole file; "" or what went wrong. A regular file is read in one piece into memory
-// of its size: a font is read once, and growing a buffer would copy it again and again.
-std::string ReadFontFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::string("cannot read the font: ") + std::strerror(errno);
-  std::string error;
-  struct stat info {};
-  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-    error = "cannot read the font: it is a folder";
-  } else if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxFontFileBytes) {
-    error = "not a font file: it is larger than 256 MiB";
-  } else {
-    // Past the expected size (a file that grows, or one that is no regular file) the rest
-    // comes in pieces, up to the limit.
-    size_t size = S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0;
-    bytes.resize(size + 1);
-    size_t got = 0, last;
-    while ((last = std::fread(bytes.data() + got, 1, bytes.size() - got, file)) > 0) {
-      got += last;
-      if (got > kMaxFontFileBytes) {
-        error = "not a font file: it is larger than 256 MiB";
-        break;
-      }
-      if (got == bytes.size()) bytes.resize(std::min(2 * bytes.size() + (1 << 16), kMaxFontFileBytes + 1));
-    }
-    if (error.empty() && std::ferror(file))
-      error = std::string("cannot read the font: ") + std::strerror(errno);
-    bytes.resize(std::min(got, bytes.size()));
+// FreeType's reads from an open font file: a read past its end, or of a file cut meanwhile,
+// comes back short, which FreeType reports as an error.
+unsigned long ReadAt(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+  if (count == 0) return offset > stream->size ? 1 : 0;  // a seek: 0 when it is possible
+  const int fd = static_cast<int>(stream->descriptor.value);
+  unsigned long done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<unsigned long>(got);
   }
-  std::fclose(file);
-  return error;
+  return done;
+}
+
+// Reads what is no regular file (a pipe, a device) whole, up to the limit.
+std::string ReadAll(int fd, std::vector<uint8_t>& bytes) {
+  uint8_t piece[1 << 16];
+  for (;;) {
+    const ssize_t got = read(fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::string("cannot read the font: ") + std::strerror(errno);
+    if (got == 0) return "";
+    if (bytes.size() + static_cast<size_t>(got) > kMaxFontFileBytes)
+      return "not a font file: it is larger than 256 MiB";
+    bytes.insert(bytes.end(), piece, piece + got);
+  }
 }
 
 }  // namespace
 
 struct FontLoader {
+  // Bytes in memory.
   static FontLoad Load(std::vector<uint8_t> bytes, const std::string& name) {
     if (bytes.empty()) return Failure(name, "not a font file: it is empty");
     std::shared_ptr<Font> font(new Font);
-    font->name_ = name;
     font->bytes_ = std::move(bytes);
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_MEMORY;
+    args.memory_base = font->bytes_.data();
+    args.memory_size = static_cast<FT_Long>(font->bytes_.size());
+    const size_t head = std::min<size_t>(4, font->bytes_.size());
+    return Open(std::move(font), args, std::string(font->bytes_.begin(), font->bytes_.begin() + head), name);
+  }
+
+  // A file, read by FreeType as it needs its parts: the first picture of a process pays for a
+  // few pages of the font, not for all of it.
+  static FontLoad Load(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failure(path, std::string("cannot read the font: ") + std::strerror(errno));
+    std::shared_ptr<Font> font(new Font);
+    font->fd_ = fd;
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+      return Failure(path, std::string("cannot read the font: ") + std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return Failure(path, "cannot read the font: it is a folder");
+    if (!S_ISREG(info.st_mode)) {
+      std::vector<uint8_t> bytes;
+      if (std::string error = ReadAll(fd, bytes); !error.empty()) return Failure(path, error);
+      return Load(std::move(bytes), path);
+    }
+    if (info.st_size == 0) return Failure(path, "not a font file: it is empty");
+    if (static_cast<uint64_t>(info.st_size) > kMaxFontFileBytes)
+      return Failure(path, "not a font file: it is larger than 256 MiB");
+    font->stream_ = std::make_unique<FT_StreamRec>();
+    FT_StreamRec& stream = *font->stream_;
+    stream.size = static_cast<unsigned long>(info.st_size);
+    stream.descriptor.value = fd;
+    stream.read = &ReadAt;
+    char head[4] = {};
+    const unsigned long got = ReadAt(&stream, 0, reinterpret_cast<unsigned char*>(head), sizeof head);
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
+    return Open(std::move(font), args, std::string(head, got), path);
+  }
+
+  // head: the first bytes of the file, which tell a damaged font from no font.
+  static FontLoad Open(std::shared_ptr<Font> font, const FT_Open_Args& args, const std::string& head,
+                       const std::string& name) {
+    font->name_ = name;
     if (FT_Init_FreeType(&font->library_) != 0) {
       font->library_ = nullptr;
       return Failure(name, "cannot read the font: FreeType cannot start");
     }
-    const FT_Error opened = FT_New_Memory_Face(font->library_, font->bytes_.data(),
-                                               static_cast<FT_Long>(font->bytes_.size()), 0, &font->face_);
+    const FT_Error opened = FT_Open_Face(font->library_, &args, 0, &font->face_);
     if (opened != 0) {
       font->face_ = nullptr;
       // A cut or damaged font file is refused by every driver, which reads as an unknown format.
-      if (!LooksLikeFont(font->bytes_)) return Failure(name, "not a TrueType or OpenType font");
+      if (!LooksLikeFont(head)) return Failure(name, "not a TrueType or OpenType font");
       return Failure(name,
                      Damage(opened == FT_Err_Unknown_File_Format ? FT_Err_Invalid_Stream_Read : opened));
     }
@@ -210,6 +251,7 @@ struct FontLoader {
 Font::~Font() {
   if (face_ != nullptr) FT_Done_Face(face_);
   if (library_ != nullptr) FT_Done_FreeType(library_);
+  if (fd_ >= 0) close(fd_);
 }
 
 const FontGlyph& Font::GlyphLocked(uint32_t index) const {
@@ -241,9 +283,7 @@ FontLoad LoadFontBytes(std::vector<uint8_t> bytes, const std::string& name) {
 }
 
 FontLoad LoadFont(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (std::string error = ReadFontFile(path, bytes); !error.empty()) return Failure(path, error);
-  return LoadFontBytes(std::move(bytes), path);
+  return FontLoader::Load(path);
 }
 
 std::string FindDefaultFont() {

@@ -13,6 +13,7 @@
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+struct FT_StreamRec_;
 
 namespace axo {
 
@@ -70,7 +71,10 @@ class Font {
   const FontGlyph& GlyphLocked(uint32_t index) const;
 
   std::string name_;
-  std::vector<uint8_t> bytes_;  // FreeType reads the face from here
+  // FreeType reads the face from the bytes, or through the stream from the open file.
+  std::vector<uint8_t> bytes_;
+  int fd_ = -1;
+  std::unique_ptr<FT_StreamRec_> stream_;
   FT_LibraryRec_* library_ = nullptr;
   FT_FaceRec_* face_ = nullptr;
   FontMetrics metrics_;
