@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,10 @@ namespace fs = std::filesystem;
 
 const char kCzech[] = "Nepřípustný argument logaritmu";
 
-// The default font, read once for all tests.
+// The default font, read once for all tests; a test without it fails with the reason.
 const Font& DefaultFont() {
   static const FontLoad load = SharedFont();
-  if (load.Loaded == nullptr) {
-    ADD_FAILURE() << load.Error;
-    std::abort();
-  }
+  if (load.Loaded == nullptr) throw std::runtime_error(load.Error);
   return *load.Loaded;
 }
 
@@ -415,7 +413,7 @@ TEST(FillTest, BlendsTheColourOverWhatIsThere) {
   FillPath(target, Rectangle(0, 0, 1, 0.5), 0, 0, 255);       // half: blue over white
   FillPath(target, Rectangle(1, 0, 2, 1), 10, 200, 30);       // whole: the colour itself
   FillPath(target, Rectangle(1, 0, 2, 0.25), 255, 255, 255);  // a quarter of white over that
-  const uint8_t* row = target.Bits;  // blue, green, red
+  const uint8_t* row = target.Bits;                           // blue, green, red
   EXPECT_EQ(std::vector<int>(row, row + 6), (std::vector<int>{255, 127, 127, 86, 214, 71}));
 }
 

@@ -20,8 +20,24 @@ struct PathPoint {
 // Contours of lines and Béziers, each ended by Close; filled by the non-zero rule.
 struct TextPath {
   std::vector<PathVerb> Verbs;
-  std::vector<PathPoint> Points;  // as many for each verb as in FontGlyph
+  std::vector<PathPoint> Points;  // PointsOf(verb) for each verb
 };
+
+// Move and Line take one point, Quad two (control, end), Cubic three, Close none.
+constexpr size_t PointsOf(PathVerb verb) {
+  return verb == PathVerb::Quad ? 2 : verb == PathVerb::Cubic ? 3 : verb == PathVerb::Close ? 0 : 1;
+}
+
+// Calls visit(verb, its first point) for each verb of the path whose points are all there.
+template <typename Visit>
+void ForEachVerb(const TextPath& path, Visit&& visit) {
+  size_t at = 0;
+  for (const PathVerb verb : path.Verbs) {
+    if (at + PointsOf(verb) > path.Points.size()) return;
+    visit(verb, path.Points.data() + at);
+    at += PointsOf(verb);
+  }
+}
 
 enum class HorizontalAnchor { Left, Centre, Right };  // of the advance width
 // Baseline; half the height of capitals (a number looks centred on it); the font's ascender

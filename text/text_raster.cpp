@@ -87,33 +87,25 @@ class Flattener {
 std::vector<Edge> Flatten(const TextPath& path) {
   std::vector<Edge> edges;
   Flattener flat(edges);
-  const std::vector<PathPoint>& p = path.Points;
-  size_t at = 0;
-  for (const PathVerb verb : path.Verbs) {
-    const size_t need = verb == PathVerb::Quad    ? 2
-                        : verb == PathVerb::Cubic ? 3
-                        : verb == PathVerb::Close ? 0
-                                                  : 1;
-    if (at + need > p.size()) break;
+  ForEachVerb(path, [&](PathVerb verb, const PathPoint* p) {
     switch (verb) {
       case PathVerb::Move:
-        flat.MoveTo(p[at]);
+        flat.MoveTo(p[0]);
         break;
       case PathVerb::Line:
-        flat.LineTo(p[at]);
+        flat.LineTo(p[0]);
         break;
       case PathVerb::Quad:
-        flat.QuadTo(p[at], p[at + 1]);
+        flat.QuadTo(p[0], p[1]);
         break;
       case PathVerb::Cubic:
-        flat.CubicTo(p[at], p[at + 1], p[at + 2]);
+        flat.CubicTo(p[0], p[1], p[2]);
         break;
       case PathVerb::Close:
         flat.Close();
         break;
     }
-    at += need;
-  }
+  });
   flat.Close();
   return edges;
 }

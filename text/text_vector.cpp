@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 namespace axo {
 namespace {
@@ -57,21 +58,6 @@ void PutEscaped(std::string& out, const std::string& text) {
   }
 }
 
-// Calls visit(verb, points) for each complete verb of the path.
-template <typename Visit>
-void ForEachVerb(const TextPath& path, Visit visit) {
-  size_t at = 0;
-  for (const PathVerb verb : path.Verbs) {
-    const size_t need = verb == PathVerb::Quad    ? 2
-                        : verb == PathVerb::Cubic ? 3
-                        : verb == PathVerb::Close ? 0
-                                                  : 1;
-    if (at + need > path.Points.size()) return;
-    visit(verb, &path.Points[at]);
-    at += need;
-  }
-}
-
 }  // namespace
 
 void AppendSvgText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t g, uint8_t b) {
@@ -85,25 +71,8 @@ void AppendSvgText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t
   if (!text.Path.Verbs.empty()) {
     out.append("<path d=\"");
     ForEachVerb(text.Path, [&](PathVerb verb, const PathPoint* p) {
-      switch (verb) {
-        case PathVerb::Move:
-          out.push_back('M');
-          break;
-        case PathVerb::Line:
-          out.push_back('L');
-          break;
-        case PathVerb::Quad:
-          out.push_back('Q');
-          break;
-        case PathVerb::Cubic:
-          out.push_back('C');
-          break;
-        case PathVerb::Close:
-          out.push_back('Z');
-          return;
-      }
-      const int count = verb == PathVerb::Quad ? 2 : verb == PathVerb::Cubic ? 3 : 1;
-      for (int k = 0; k < count; ++k) {
+      out.push_back("MLQCZ"[static_cast<int>(verb)]);  // in the order of PathVerb
+      for (size_t k = 0; k < PointsOf(verb); ++k) {
         if (k > 0) out.push_back(' ');
         PutPoint(out, p[k], ' ');
       }
@@ -121,39 +90,35 @@ void AppendPdfText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t
     out.push_back(' ');
   }
   out.append("rg\n");
+  // Each operator's points, then the operator; the last point is where the path goes on.
   PathPoint current{0, 0}, start{0, 0};
+  const auto put = [&](std::initializer_list<PathPoint> points, const char* op) {
+    for (const PathPoint& q : points) {
+      PutPoint(out, q, ' ');
+      out.push_back(' ');
+    }
+    out.append(op);
+    current = *(points.end() - 1);
+  };
   ForEachVerb(text.Path, [&](PathVerb verb, const PathPoint* p) {
     switch (verb) {
       case PathVerb::Move:
-        PutPoint(out, p[0], ' ');
-        out.append(" m\n");
-        start = current = p[0];
+        put({p[0]}, "m\n");
+        start = p[0];
         break;
       case PathVerb::Line:
-        PutPoint(out, p[0], ' ');
-        out.append(" l\n");
-        current = p[0];
+        put({p[0]}, "l\n");
         break;
       case PathVerb::Quad: {
         // The cubic with the same curve: its controls two thirds of the way to the quadratic's.
         const PathPoint c1{current.X + 2.0 / 3 * (p[0].X - current.X),
                            current.Y + 2.0 / 3 * (p[0].Y - current.Y)};
         const PathPoint c2{p[1].X + 2.0 / 3 * (p[0].X - p[1].X), p[1].Y + 2.0 / 3 * (p[0].Y - p[1].Y)};
-        for (const PathPoint& q : {c1, c2, p[1]}) {
-          PutPoint(out, q, ' ');
-          out.push_back(' ');
-        }
-        out.append("c\n");
-        current = p[1];
+        put({c1, c2, p[1]}, "c\n");
         break;
       }
       case PathVerb::Cubic:
-        for (int k = 0; k < 3; ++k) {
-          PutPoint(out, p[k], ' ');
-          out.push_back(' ');
-        }
-        out.append("c\n");
-        current = p[2];
+        put({p[0], p[1], p[2]}, "c\n");
         break;
       case PathVerb::Close:
         out.append("h\n");
