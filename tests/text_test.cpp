@@ -407,6 +407,27 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"NotANumber", Rectangle(NAN, 0, 3, 3), {4, std::vector<int>(6, 255)}}),
     [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
+// A curve wholly left of the raster is not followed closely there, yet every pixel comes out as
+// in a raster reaching far enough left to follow it.
+TEST(FillTest, CurveLeftOfTheRasterCoversTheSame) {
+  const auto path = [](double shift) {
+    TextPath p;
+    p.Verbs = {PathVerb::Move, PathVerb::Line, PathVerb::Line,
+               PathVerb::Quad, PathVerb::Line, PathVerb::Close};
+    p.Points = {{shift + 5, 0.3}, {shift - 2, 0.3}, {shift - 2, 0.9},
+                {shift - 90, 2},  {shift - 2, 3.7}, {shift + 3.5, 3.2}};
+    return p;
+  };
+  SmallRaster near;
+  FillPath(near.Target(), path(0), 0, 0, 0);
+  std::vector<uint8_t> wide(3 * 200 * SmallRaster::kHeight, 255);
+  FillPath({wide.data(), 200, SmallRaster::kHeight, 3 * 200}, path(150), 0, 0, 0);
+  for (int32_t y = 0; y < SmallRaster::kHeight; ++y)
+    for (int32_t x = 0; x < SmallRaster::kWidth; ++x)
+      EXPECT_NEAR(near.Grey(x, y), wide[3 * (y * 200 + 150 + x)], 1) << x << ", " << y;
+  EXPECT_LT(near.Grey(0, 1), 255);
+}
+
 TEST(FillTest, BlendsTheColourOverWhatIsThere) {
   SmallRaster raster;
   const RasterTarget target = raster.Target();

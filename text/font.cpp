@@ -256,9 +256,18 @@ Font::~Font() {
 
 const FontGlyph& Font::GlyphLocked(uint32_t index) const {
   auto [at, added] = glyphs_.try_emplace(index);
+  if (!added) return at->second;
+  FontGlyph& glyph = at->second;
   // A glyph that cannot be read draws nothing and takes no room.
-  if (added && !ReadGlyph(face_, index, at->second)) at->second = FontGlyph{};
-  return at->second;
+  if (!ReadGlyph(face_, index, glyph)) glyph = FontGlyph{};
+  // Past the bound, a glyph keeps its place but loses its outline.
+  if (keptPoints_ + glyph.Points.size() > kMaxFontPoints) {
+    const int32_t advance = glyph.Advance;
+    glyph = FontGlyph{};
+    glyph.Advance = advance;
+  }
+  keptPoints_ += glyph.Points.size();
+  return glyph;
 }
 
 void Font::Shape(std::u32string_view text, std::vector<ShapedGlyph>& out) const {

@@ -20,8 +20,11 @@ namespace axo {
 // Where Debian's fonts-dejavu-core puts DejaVu Sans, the font of every text by default.
 inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// A font file is read whole; a larger one is refused rather than filling the memory.
+// A larger font file is refused.
 inline constexpr size_t kMaxFontFileBytes = size_t{256} << 20;
+// The most outline points a font keeps for its glyphs: a whole usual font has a tenth of it,
+// while a small file can describe glyphs of 65535 points each.
+inline constexpr size_t kMaxFontPoints = size_t{1} << 22;
 
 enum class PathVerb : uint8_t { Move, Line, Quad, Cubic, Close };
 
@@ -81,6 +84,7 @@ class Font {
   bool hasKerning_ = false;
   mutable std::mutex mutex_;  // FreeType's face serves one thread at a time
   mutable std::unordered_map<uint32_t, FontGlyph> glyphs_;
+  mutable size_t keptPoints_ = 0;
 };
 
 struct FontLoad {

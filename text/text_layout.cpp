@@ -139,14 +139,19 @@ LaidOutText LayOutText(const Font& font, std::string_view utf8, const TextStyle&
     return PathPoint{anchor.X + (x * cosine - y * sine), anchor.Y - (x * sine + y * cosine)};
   };
 
+  // Up to the bound on points, which only a hostile font reaches; glyphs past it keep their
+  // place but draw nothing.
   size_t points = 0, verbs = 0;
-  for (const ShapedGlyph& g : placed.glyphs) {
-    points += g.Glyph->Points.size();
-    verbs += g.Glyph->Verbs.size();
+  size_t drawn = 0;
+  for (; drawn < placed.glyphs.size(); ++drawn) {
+    const FontGlyph& glyph = *placed.glyphs[drawn].Glyph;
+    if (points + glyph.Points.size() > kMaxTextPoints) break;
+    points += glyph.Points.size();
+    verbs += glyph.Verbs.size();
   }
   out.Path.Points.reserve(points);
   out.Path.Verbs.reserve(verbs);
-  for (size_t k = 0; k < placed.glyphs.size(); ++k) {
+  for (size_t k = 0; k < drawn; ++k) {
     const FontGlyph& glyph = *placed.glyphs[k].Glyph;
     const double pen = static_cast<double>(placed.pens[k]);
     out.Path.Verbs.insert(out.Path.Verbs.end(), glyph.Verbs.begin(), glyph.Verbs.end());

@@ -47,6 +47,9 @@ enum class VerticalAnchor { Baseline, Middle, Top, Bottom };
 // Sizes are expected in (0, kMaxTextPixels]; a text of any other size, or at a point or angle
 // that is not finite, is empty.
 inline constexpr double kMaxTextPixels = 8192;
+// The most outline points of one text; the glyphs past them draw nothing. Usual glyphs have
+// about 40, so only a hostile font comes near.
+inline constexpr size_t kMaxTextPoints = size_t{1} << 20;
 
 struct TextStyle {
   double SizePx = 12;  // the em size in pixels

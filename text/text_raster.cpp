@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace axo {
@@ -13,6 +14,8 @@ constexpr double kFlatness = 1.0 / 64;
 constexpr int kMaxChords = 256;
 // Rows accumulated at once: the buffer stays small however large the text.
 constexpr int kBandRows = 64;
+// Past this many edges (which only a hostile font's outlines reach) curves become chords.
+constexpr size_t kMaxEdges = size_t{1} << 21;
 // Points are held within this distance of the origin, which keeps every later step finite;
 // an outline that far off draws nothing in any picture.
 constexpr double kFarthest = 1e15;
@@ -27,7 +30,9 @@ struct Edge {
 
 class Flattener {
  public:
-  explicit Flattener(std::vector<Edge>& edges) : edges_(edges) {}
+  // Curves are followed closely only where they can reach the width x height raster.
+  Flattener(std::vector<Edge>& edges, int32_t width, int32_t height)
+      : edges_(edges), width_(width), height_(height) {}
 
   void MoveTo(PathPoint p) {
     Close();
@@ -46,7 +51,7 @@ class Flattener {
     const PathPoint p0 = current_;
     c = Bounded(c);
     p = Bounded(p);
-    const int n = Chords(Length(p0.X - 2 * c.X + p.X, p0.Y - 2 * c.Y + p.Y) / 4);
+    const int n = Away({p0, c, p}) ? 1 : Chords(Length(p0.X - 2 * c.X + p.X, p0.Y - 2 * c.Y + p.Y) / 4);
     for (int i = 1; i < n; ++i) {
       const double t = static_cast<double>(i) / n, u = 1 - t;
       LineTo({u * u * p0.X + 2 * u * t * c.X + t * t * p.X, u * u * p0.Y + 2 * u * t * c.Y + t * t * p.Y});
@@ -61,7 +66,7 @@ class Flattener {
     p = Bounded(p);
     const double d = std::max(Length(p0.X - 2 * c1.X + c2.X, p0.Y - 2 * c1.Y + c2.Y),
                               Length(c1.X - 2 * c2.X + p.X, c1.Y - 2 * c2.Y + p.Y));
-    const int n = Chords(d * 3 / 4);
+    const int n = Away({p0, c1, c2, p}) ? 1 : Chords(d * 3 / 4);
     for (int i = 1; i < n; ++i) {
       const double t = static_cast<double>(i) / n, u = 1 - t;
       const double a = u * u * u, b = 3 * u * u * t, e = 3 * u * t * t, f = t * t * t;
@@ -74,19 +79,32 @@ class Flattener {
 
  private:
   static double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+  // True when the curve within these control points lies beside the raster. Right of it, above
+  // or below it, it covers nothing; left of it, it covers each row as much as its chord does,
+  // since a row's cover from an edge there is only how far the edge climbs within the row.
+  bool Away(std::initializer_list<PathPoint> controls) const {
+    bool left = true, right = true, above = true, below = true;
+    for (const PathPoint& q : controls) {
+      left = left && q.X <= 0, right = right && q.X >= width_;
+      above = above && q.Y <= 0, below = below && q.Y >= height_;
+    }
+    return left || right || above || below;
+  }
   // Chords for a curve whose chords of parameter step h stray by spread * h^2.
-  static int Chords(double spread) {
+  int Chords(double spread) const {
+    if (edges_.size() >= kMaxEdges) return 1;
     const double n = std::ceil(std::sqrt(spread / kFlatness));
     return n >= kMaxChords ? kMaxChords : n >= 1 ? static_cast<int>(n) : 1;  // NaN too gives 1
   }
 
   std::vector<Edge>& edges_;
+  int32_t width_, height_;
   PathPoint start_{0, 0}, current_{0, 0};
 };
 
-std::vector<Edge> Flatten(const TextPath& path) {
+std::vector<Edge> Flatten(const TextPath& path, int32_t width, int32_t height) {
   std::vector<Edge> edges;
-  Flattener flat(edges);
+  Flattener flat(edges, width, height);
   ForEachVerb(path, [&](PathVerb verb, const PathPoint* p) {
     switch (verb) {
       case PathVerb::Move:
@@ -158,7 +176,7 @@ uint8_t Blend(uint8_t under, uint8_t over, int alpha) {
 
 void FillPath(const RasterTarget& target, const TextPath& path, uint8_t r, uint8_t g, uint8_t b) {
   if (target.Bits == nullptr || target.Width <= 0 || target.Height <= 0) return;
-  const std::vector<Edge> edges = Flatten(path);
+  const std::vector<Edge> edges = Flatten(path, target.Width, target.Height);
   if (edges.empty()) return;
   double minX = edges[0].X0, maxX = minX, minY = edges[0].Y0, maxY = minY;
   for (const Edge& e : edges) {
