@@ -152,8 +152,8 @@ struct FontLoader {
     args.flags = FT_OPEN_MEMORY;
     args.memory_base = font->bytes_.data();
     args.memory_size = static_cast<FT_Long>(font->bytes_.size());
-    const size_t head = std::min<size_t>(4, font->bytes_.size());
-    return Open(std::move(font), args, std::string(font->bytes_.begin(), font->bytes_.begin() + head), name);
+    std::string head(font->bytes_.begin(), font->bytes_.begin() + std::min<size_t>(4, font->bytes_.size()));
+    return Open(std::move(font), args, head, name);
   }
 
   // A file, read by FreeType as it needs its parts: the first picture of a process pays for a
