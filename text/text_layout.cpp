@@ -20,7 +20,7 @@ void SinCosDegrees(double degrees, double& sine, double& cosine) {
     r = 0;
     quadrant = 0;
   }
-  // On [0, 45] degrees the Taylor series to the 17th power is exact to the last bit of a double.
+  // On [0, 45] degrees the Taylor series to the 17th power is as close as a double can hold.
   const bool complement = r > 45.0;
   const double x = (complement ? 90.0 - r : r) * (3.141592653589793 / 180.0);
   const double x2 = x * x;
