@@ -1,0 +1,929 @@
+// A depth sort with cutting, on the pairs that overlap in the picture (found through a grid of
+// cells): a grid surface of 80,000 triangles has few such pairs beyond each triangle's
+// neighbours, while cutting planes through a whole scene (a BSP tree) would cut it to pieces.
+// 1. Every pair that overlaps is decided on the part of the picture the two share: the
+//    difference of their depths is linear there, so its values at that part's corners say
+//    which one is behind, or that they cross; then the smaller one is cut along the other's
+//    plane and its pieces are decided again.
+// 2. The pairs give a graph (behind -> in front); a cycle of it (three triangles overlapping
+//    like a fan) is ordered by a BSP tree of its own few polygons.
+// 3. The graph is walked back to front, farthest first where it leaves a choice.
+// 4. A polygon that the ones painted after it cover completely is left out.
+// Each polygon keeps the plane of its whole triangle, so cutting never changes a depth.
+#include "scene/depth_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <queue>
+#include <utility>
+
+#include "runtime/cancel.h"
+
+namespace axo {
+namespace {
+
+// Decisions are taken to 2^-36 of the coordinates and depths they involve: the inputs are
+// doubles with rounding of about 2^-53 of themselves, and the long double work adds less, so
+// this stays a hundred thousand times above the noise; at picture sizes it is below 10^-7 pixel.
+constexpr long double kRelative = 1.0L / 68719476736.0L;  // 2^-36
+// Coordinates beyond this are cut off when no box is given: tolerances follow the coordinates,
+// and a corner far out would make its triangle's decisions coarse.
+constexpr double kGuard = 1099511627776.0;  // 2^40
+// Cuts of one triangle in a row before a crossing is decided by its larger part instead: a
+// safety net for numbers so close to a tie that a cut cannot settle them.
+constexpr uint32_t kMaxLevel = 40;
+// Pieces that the covering test keeps apart before it calls a polygon visible.
+constexpr size_t kMaxUncovered = 48;
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+struct Point {
+  double X, Y;
+};
+using Ring = std::vector<Point>;
+
+struct Box {
+  double MinX, MinY, MaxX, MaxY;
+};
+
+struct Plane {
+  long double X0, Y0, D0;  // a corner of the polygon and its depth
+  long double Gx, Gy;      // the depth's change per pixel to the right and down
+  long double Slope;       // |Gx| + |Gy|
+  double Eps;              // distances below this are ties: 2^-36 of its coordinates, at least 1
+  long double DepthEps;    // depths closer than this are ties: 2^-36 of its depths
+
+  long double At(const Point& p) const { return D0 + Gx * (p.X - X0) + Gy * (p.Y - Y0); }
+};
+
+// A convex polygon, its corners turning as Cross turns positive (clockwise on the screen).
+struct Piece {
+  uint32_t First = 0, Count = 0;  // its corners in the pool
+  uint32_t Plane = 0;
+  uint32_t Fill = 0, Source = 0;
+  uint32_t Level = 0;  // cuts since the triangle
+  bool Alive = true;
+  Box Bounds{};
+  double Area = 0;  // twice the area
+};
+
+// Twice the signed area of a, b, p: positive when a, b, p turn clockwise on the screen (y down).
+double Cross(const Point& a, const Point& b, const Point& p) {
+  return (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
+}
+
+double TwiceArea(const Ring& ring) {
+  double sum = 0;
+  for (size_t k = 1; k + 1 < ring.size(); ++k) sum += Cross(ring[0], ring[k], ring[k + 1]);
+  return sum;
+}
+
+double Length(const Point& a, const Point& b) {
+  const double dx = b.X - a.X, dy = b.Y - a.Y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// A ring that covers nothing a viewer could see: its width (twice the area over the perimeter
+// is between half the width and the width) is below eps.
+bool Thin(const Ring& ring, double eps) {
+  if (ring.size() < 3) return true;
+  double perimeter = 0;
+  for (size_t k = 0; k < ring.size(); ++k) perimeter += Length(ring[k], ring[(k + 1) % ring.size()]);
+  return !(TwiceArea(ring) > eps * perimeter);
+}
+
+Box BoundsOf(const Ring& ring) {
+  Box b{ring[0].X, ring[0].Y, ring[0].X, ring[0].Y};
+  for (const Point& p : ring) {
+    b.MinX = std::min(b.MinX, p.X), b.MaxX = std::max(b.MaxX, p.X);
+    b.MinY = std::min(b.MinY, p.Y), b.MaxY = std::max(b.MaxY, p.Y);
+  }
+  return b;
+}
+
+bool Overlap(const Box& a, const Box& b, double eps) {
+  return a.MinX + eps < b.MaxX && b.MinX + eps < a.MaxX && a.MinY + eps < b.MaxY && b.MinY + eps < a.MaxY;
+}
+
+// Cuts a convex ring where values (one per corner, linear across the ring) change sign: low
+// receives the part where they are at most tol, high where they are at least -tol; a corner
+// within tol of zero goes to both.
+void SplitRing(const Ring& ring, const std::vector<long double>& values, long double tol, Ring* low,
+               Ring* high) {
+  if (low != nullptr) low->clear();
+  if (high != nullptr) high->clear();
+  const size_t n = ring.size();
+  for (size_t k = 0; k < n; ++k) {
+    const size_t m = k + 1 == n ? 0 : k + 1;
+    const long double a = values[k], b = values[m];
+    if (low != nullptr && a <= tol) low->push_back(ring[k]);
+    if (high != nullptr && a >= -tol) high->push_back(ring[k]);
+    if ((a < -tol && b > tol) || (a > tol && b < -tol)) {
+      // Between the two corners, whatever the rounding: t lies in (0, 1).
+      const long double t = a / (a - b);
+      const Point& p = ring[k];
+      const Point& q = ring[m];
+      const Point cut{static_cast<double>(p.X + t * (static_cast<long double>(q.X) - p.X)),
+                      static_cast<double>(p.Y + t * (static_cast<long double>(q.Y) - p.Y))};
+      if (low != nullptr) low->push_back(cut);
+      if (high != nullptr) high->push_back(cut);
+    }
+  }
+}
+
+// The tolerances of a decision between two polygons: a point of their common part may lie eps
+// outside either, where each plane is taken that far beyond its polygon.
+struct Tolerance {
+  double Eps;
+  long double Depth;
+};
+
+Tolerance PairTolerance(const Plane& a, const Plane& b) {
+  const double eps = std::max(a.Eps, b.Eps);
+  return {eps, std::max(a.DepthEps, b.DepthEps) + (a.Slope + b.Slope) * eps};
+}
+
+// Polygon numbers in cells of the picture; a polygon is listed in every cell its box reaches.
+// The polygons given at the start lie in one array, cell after cell; those added later are
+// chained to their cells.
+class CellGrid {
+ public:
+  explicit CellGrid(const std::vector<Box>& boxes) {
+    Box bounds = boxes[0];
+    double sides = 0;
+    for (const Box& b : boxes) {
+      bounds.MinX = std::min(bounds.MinX, b.MinX), bounds.MaxX = std::max(bounds.MaxX, b.MaxX);
+      bounds.MinY = std::min(bounds.MinY, b.MinY), bounds.MaxY = std::max(bounds.MaxY, b.MaxY);
+      sides += std::max(b.MaxX - b.MinX, b.MaxY - b.MinY);
+    }
+    const double width = std::max(bounds.MaxX - bounds.MinX, 1e-300);
+    const double height = std::max(bounds.MaxY - bounds.MinY, 1e-300);
+    // About one cell per polygon, none smaller than a polygon's typical box.
+    const auto count = static_cast<double>(boxes.size());
+    const double side =
+        std::max({sides / count, std::sqrt(width * height / count), std::max(width, height) / kMaxCells});
+    x0_ = bounds.MinX, y0_ = bounds.MinY;
+    scale_ = 1 / side;
+    nx_ = static_cast<int32_t>(std::clamp(std::floor(width * scale_) + 1, 1.0, double{kMaxCells}));
+    ny_ = static_cast<int32_t>(std::clamp(std::floor(height * scale_) + 1, 1.0, double{kMaxCells}));
+    const size_t cells = static_cast<size_t>(nx_) * ny_;
+    start_.assign(cells + 1, 0);
+    const auto forCells = [&](const Box& b, const auto& visit) {
+      const int32_t x0 = Column(b.MinX), x1 = Column(b.MaxX), y0 = Row(b.MinY), y1 = Row(b.MaxY);
+      for (int32_t y = y0; y <= y1; ++y) {
+        for (int32_t x = x0; x <= x1; ++x) visit(static_cast<size_t>(y) * nx_ + x);
+      }
+    };
+    for (const Box& b : boxes) forCells(b, [&](size_t cell) { ++start_[cell + 1]; });
+    for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+    std::vector<uint32_t> at(start_.begin(), start_.end() - 1);
+    ids_.resize(start_.back());
+    for (size_t k = 0; k < boxes.size(); ++k)
+      forCells(boxes[k], [&](size_t cell) { ids_[at[cell]++] = static_cast<uint32_t>(k); });
+    head_.assign(cells, kNone);
+  }
+
+  void Insert(uint32_t id, const Box& b) {
+    const int32_t x0 = Column(b.MinX), x1 = Column(b.MaxX), y0 = Row(b.MinY), y1 = Row(b.MaxY);
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t x = x0; x <= x1; ++x) {
+        uint32_t& head = head_[static_cast<size_t>(y) * nx_ + x];
+        added_.push_back({id, head});
+        head = static_cast<uint32_t>(added_.size() - 1);
+      }
+    }
+  }
+
+  // visit(id) for the polygons listed in the cells that b reaches (one may come more than
+  // once) until it returns false. Insertions while it runs are safe.
+  template <typename Visit>
+  void ForEach(const Box& b, const Visit& visit) const {
+    const int32_t x0 = Column(b.MinX), x1 = Column(b.MaxX), y0 = Row(b.MinY), y1 = Row(b.MaxY);
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t x = x0; x <= x1; ++x) {
+        const size_t cell = static_cast<size_t>(y) * nx_ + x;
+        for (uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
+          if (!visit(ids_[k])) return;
+        }
+        for (uint32_t e = head_[cell]; e != kNone; e = added_[e].Next) {
+          if (!visit(added_[e].Id)) return;
+        }
+      }
+    }
+  }
+
+ private:
+  static constexpr int32_t kMaxCells = 2048;  // along each side
+
+  int32_t Column(double x) const { return Cell((x - x0_) * scale_, nx_); }
+  int32_t Row(double y) const { return Cell((y - y0_) * scale_, ny_); }
+  static int32_t Cell(double at, int32_t count) {
+    return static_cast<int32_t>(std::clamp(std::floor(at), 0.0, static_cast<double>(count - 1)));
+  }
+
+  struct Entry {
+    uint32_t Id, Next;
+  };
+  double x0_ = 0, y0_ = 0, scale_ = 1;
+  int32_t nx_ = 1, ny_ = 1;
+  std::vector<uint32_t> start_, ids_;  // the first polygons, cell after cell
+  std::vector<uint32_t> head_;         // of each cell's chain of added ones
+  std::vector<Entry> added_;
+};
+
+// A graph's edges (from, to) as lists: the nodes after v are next[start[v]] .. next[start[v + 1] - 1].
+void ListsOf(uint32_t count, const std::vector<std::pair<uint32_t, uint32_t>>& edges,
+             std::vector<uint32_t>& start, std::vector<uint32_t>& next) {
+  start.assign(count + 1, 0);
+  for (const auto& e : edges) ++start[e.first + 1];
+  for (uint32_t v = 0; v < count; ++v) start[v + 1] += start[v];
+  std::vector<uint32_t> at(start.begin(), start.end() - 1);
+  next.assign(edges.size(), 0);
+  for (const auto& [from, to] : edges) next[at[from]++] = to;
+}
+
+// The strongly connected parts of a graph, in an order that every edge between two parts
+// follows: part p holds Members[Start[p]] .. Members[Start[p + 1] - 1].
+struct GraphParts {
+  std::vector<uint32_t> Members, Start;
+};
+
+// The parts of the graph of the present nodes (Tarjan's, with a stack of its own), ordered by
+// their edges; among the parts free to go, the one with the largest key (the largest of its
+// nodes') goes first, then the one found first.
+GraphParts OrderGraph(uint32_t count, const std::vector<uint32_t>& start, const std::vector<uint32_t>& next,
+                      const std::vector<double>& key, const std::vector<bool>& present) {
+  std::vector<uint32_t> part(count, kNone), index(count, kNone), low(count, 0);
+  std::vector<uint32_t> stack, members, memberStart{0};
+  std::vector<std::pair<uint32_t, uint32_t>> calls;  // node, its next edge
+  uint32_t counter = 0, parts = 0;
+  for (uint32_t root = 0; root < count; ++root) {
+    if (!present[root] || index[root] != kNone) continue;
+    calls.push_back({root, start[root]});
+    index[root] = low[root] = counter++;
+    stack.push_back(root);
+    while (!calls.empty()) {
+      const uint32_t v = calls.back().first;
+      if (calls.back().second < start[v + 1]) {
+        const uint32_t w = next[calls.back().second++];
+        if (index[w] == kNone) {
+          index[w] = low[w] = counter++;
+          stack.push_back(w);
+          calls.push_back({w, start[w]});
+        } else if (part[w] == kNone) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      calls.pop_back();
+      if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[v]);
+      if (low[v] != index[v]) continue;
+      uint32_t w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        part[w] = parts;
+        members.push_back(w);
+      } while (w != v);
+      memberStart.push_back(static_cast<uint32_t>(members.size()));
+      ++parts;
+    }
+  }
+
+  std::vector<uint32_t> waiting(parts, 0);
+  std::vector<double> partKey(parts, -std::numeric_limits<double>::infinity());
+  for (uint32_t v = 0; v < count; ++v) {
+    if (part[v] == kNone) continue;
+    partKey[part[v]] = std::max(partKey[part[v]], key[v]);
+    for (uint32_t e = start[v]; e < start[v + 1]; ++e) waiting[part[next[e]]] += part[next[e]] != part[v];
+  }
+  const auto later = [&](uint32_t a, uint32_t b) {
+    return partKey[a] != partKey[b] ? partKey[a] < partKey[b] : a > b;
+  };
+  std::priority_queue<uint32_t, std::vector<uint32_t>, decltype(later)> ready(later);
+  for (uint32_t c = 0; c < parts; ++c) {
+    if (waiting[c] == 0) ready.push(c);
+  }
+  GraphParts out;
+  out.Members.reserve(members.size());
+  out.Start.reserve(parts + 1);
+  out.Start.push_back(0);
+  while (!ready.empty()) {
+    const uint32_t c = ready.top();
+    ready.pop();
+    for (uint32_t m = memberStart[c]; m < memberStart[c + 1]; ++m) out.Members.push_back(members[m]);
+    out.Start.push_back(static_cast<uint32_t>(out.Members.size()));
+    for (uint32_t m = memberStart[c]; m < memberStart[c + 1]; ++m) {
+      const uint32_t v = members[m];
+      for (uint32_t e = start[v]; e < start[v + 1]; ++e) {
+        const uint32_t w = part[next[e]];
+        if (w != c && --waiting[w] == 0) ready.push(w);
+      }
+    }
+  }
+  return out;
+}
+
+enum class Relation { Apart, Tie, FirstBehind, SecondBehind, Cross };
+
+class Sorter {
+ public:
+  explicit Sorter(const DepthOrderOptions& options) : options_(options) {}
+
+  std::vector<DepthPolygon> Run(std::span<const DepthTriangle> triangles) {
+    CancellationPoint();
+    Take(triangles);
+    if (pieces_.empty()) return {};
+    std::vector<Box> boxes(pieces_.size());
+    for (size_t k = 0; k < pieces_.size(); ++k) boxes[k] = pieces_[k].Bounds;
+    grid_.emplace(boxes);
+
+    DecidePairs();
+    const std::vector<uint32_t> order = Order();
+    std::vector<DepthPolygon> out;
+    out.reserve(order.size());
+    const std::vector<bool> hidden =
+        options_.LeaveOutHidden ? Hidden(order) : std::vector<bool>(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+      if (hidden[k]) continue;
+      const Piece& piece = pieces_[order[k]];
+      DepthPolygon& polygon = out.emplace_back();
+      polygon.Fill = piece.Fill;
+      polygon.Source = piece.Source;
+      polygon.Corners.reserve(piece.Count);
+      for (uint32_t c = 0; c < piece.Count; ++c) {
+        const Point& p = corners_[piece.First + c];
+        if (!polygon.Corners.empty() && polygon.Corners.back()[0] == p.X && polygon.Corners.back()[1] == p.Y)
+          continue;
+        polygon.Corners.push_back({p.X, p.Y});
+      }
+    }
+    return out;
+  }
+
+ private:
+  // ------------------------------------------------------------------ the triangles taken in
+
+  // In an order of their own (so the result does not depend on the caller's), without those
+  // that cannot be drawn, cut to the box and oriented alike.
+  void Take(std::span<const DepthTriangle> triangles) {
+    std::vector<DepthTriangle> sorted;
+    sorted.reserve(triangles.size());
+    for (const DepthTriangle& t : triangles) {
+      DepthTriangle copy = t;
+      bool finite = true;
+      for (auto& corner : copy.Corners) {
+        for (double& v : corner) {
+          finite = finite && std::isfinite(v);
+          v += 0.0;  // -0 becomes +0: equal triangles sort alike
+        }
+      }
+      if (finite) sorted.push_back(copy);
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const DepthTriangle& a, const DepthTriangle& b) {
+      if (a.Corners != b.Corners) return a.Corners < b.Corners;
+      if (a.Fill != b.Fill) return a.Fill < b.Fill;
+      return a.Source < b.Source;
+    });
+
+    Box box{-kGuard, -kGuard, kGuard, kGuard};
+    if (options_.Clip) {
+      const PictureBox& c = *options_.Clip;
+      box = {std::max(c.Left, -kGuard), std::max(c.Top, -kGuard), std::min(c.Right, kGuard),
+             std::min(c.Bottom, kGuard)};
+      if (!(box.MinX < box.MaxX && box.MinY < box.MaxY)) return;  // also a NaN side
+    }
+    Ring ring, cut;
+    for (const DepthTriangle& t : sorted) {
+      ring.clear();
+      for (const auto& c : t.Corners) ring.push_back({c[0], c[1]});
+      if (Cross(ring[0], ring[1], ring[2]) < 0) std::swap(ring[1], ring[2]);
+      ClipToBox(ring, box, cut);
+      if (ring.size() < 3) continue;
+      double magnitude = 1;
+      for (const Point& p : ring) magnitude = std::max({magnitude, std::fabs(p.X), std::fabs(p.Y)});
+      const double eps = static_cast<double>(magnitude * kRelative);
+      if (Thin(ring, eps)) continue;
+
+      const auto& c0 = t.Corners[0];
+      const auto& c1 = t.Corners[1];
+      const auto& c2 = t.Corners[2];
+      const long double x1 = static_cast<long double>(c1[0]) - c0[0],
+                        y1 = static_cast<long double>(c1[1]) - c0[1];
+      const long double x2 = static_cast<long double>(c2[0]) - c0[0],
+                        y2 = static_cast<long double>(c2[1]) - c0[1];
+      const long double d1 = static_cast<long double>(c1[2]) - c0[2],
+                        d2 = static_cast<long double>(c2[2]) - c0[2];
+      const long double det = x1 * y2 - x2 * y1;
+      if (det == 0) continue;
+      Plane plane{};
+      plane.Gx = (d1 * y2 - d2 * y1) / det;
+      plane.Gy = (x1 * d2 - x2 * d1) / det;
+      plane.X0 = ring[0].X, plane.Y0 = ring[0].Y;
+      plane.D0 = c0[2] + plane.Gx * (plane.X0 - c0[0]) + plane.Gy * (plane.Y0 - c0[1]);
+      plane.Slope = std::fabs(plane.Gx) + std::fabs(plane.Gy);
+      plane.Eps = eps;
+      long double depthMagnitude = 0;
+      for (const Point& p : ring) depthMagnitude = std::max(depthMagnitude, std::fabs(plane.At(p)));
+      plane.DepthEps = depthMagnitude * kRelative;
+      if (!std::isfinite(plane.Slope) || !std::isfinite(depthMagnitude)) continue;
+      planes_.push_back(plane);
+      Add(ring, static_cast<uint32_t>(planes_.size() - 1), t.Fill, t.Source, 0);
+    }
+  }
+
+  static void ClipToBox(Ring& ring, const Box& box, Ring& cut) {
+    std::vector<long double> values;
+    const auto side = [&](auto distance) {
+      values.clear();
+      bool outside = false;
+      for (const Point& p : ring) {
+        values.push_back(distance(p));
+        outside = outside || values.back() < 0;
+      }
+      if (!outside) return;
+      SplitRing(ring, values, 0, nullptr, &cut);
+      ring.swap(cut);
+    };
+    side([&](const Point& p) { return static_cast<long double>(p.X) - box.MinX; });
+    side([&](const Point& p) { return box.MaxX - static_cast<long double>(p.X); });
+    side([&](const Point& p) { return static_cast<long double>(p.Y) - box.MinY; });
+    side([&](const Point& p) { return box.MaxY - static_cast<long double>(p.Y); });
+  }
+
+  uint32_t Add(const Ring& ring, uint32_t plane, uint32_t fill, uint32_t source, uint32_t level) {
+    Piece piece;
+    piece.First = static_cast<uint32_t>(corners_.size());
+    piece.Count = static_cast<uint32_t>(ring.size());
+    piece.Plane = plane;
+    piece.Fill = fill;
+    piece.Source = source;
+    piece.Level = level;
+    piece.Bounds = BoundsOf(ring);
+    piece.Area = TwiceArea(ring);
+    corners_.insert(corners_.end(), ring.begin(), ring.end());
+    pieces_.push_back(piece);
+    const auto id = static_cast<uint32_t>(pieces_.size() - 1);
+    if (grid_) grid_->Insert(id, piece.Bounds);
+    return id;
+  }
+
+  const Point* CornersOf(const Piece& p) const { return corners_.data() + p.First; }
+
+  void RingOf(uint32_t id, Ring& ring) const {
+    const Piece& p = pieces_[id];
+    ring.assign(CornersOf(p), CornersOf(p) + p.Count);
+  }
+
+  // ------------------------------------------------------------------ pairs
+
+  // How two polygons lie: apart in the picture (or only touching), the first behind the
+  // second where both are, the other way round, crossing, or too close in depth to tell.
+  Relation Relate(uint32_t first, uint32_t second) {
+    const Piece& a = pieces_[first];
+    const Piece& b = pieces_[second];
+    const Plane& pa = planes_[a.Plane];
+    const Plane& pb = planes_[b.Plane];
+    const Tolerance tol = PairTolerance(pa, pb);
+    if (!Overlap(a.Bounds, b.Bounds, tol.Eps)) return Relation::Apart;
+    if (Separates(a, b, tol.Eps) || Separates(b, a, tol.Eps)) return Relation::Apart;
+    if (!CommonPart(a, b, tol.Eps)) return Relation::Apart;
+    bool behind = false, before = false;
+    for (const Point& p : common_) {
+      const long double f = pa.At(p) - pb.At(p);
+      behind = behind || f > tol.Depth;
+      before = before || f < -tol.Depth;
+    }
+    if (behind && before) return Relation::Cross;
+    if (behind) return Relation::FirstBehind;
+    if (before) return Relation::SecondBehind;
+    return Relation::Tie;
+  }
+
+  // True when an edge of a has all of b on its outer side (or on it).
+  bool Separates(const Piece& a, const Piece& b, double eps) const {
+    const Point* pa = CornersOf(a);
+    const Point* pb = CornersOf(b);
+    for (uint32_t k = 0; k < a.Count; ++k) {
+      const Point& from = pa[k];
+      const Point& to = pa[k + 1 == a.Count ? 0 : k + 1];
+      const double tol = eps * Length(from, to);
+      bool inside = false;
+      for (uint32_t m = 0; m < b.Count && !inside; ++m) inside = Cross(from, to, pb[m]) > tol;
+      if (!inside) return true;
+    }
+    return false;
+  }
+
+  // common_ becomes the part of the picture that a and b share (a cut by b's edges); false
+  // when that is too thin to be seen.
+  bool CommonPart(const Piece& a, const Piece& b, double eps) {
+    common_.assign(CornersOf(a), CornersOf(a) + a.Count);
+    const Point* pb = CornersOf(b);
+    for (uint32_t k = 0; k < b.Count; ++k) {
+      const Point& from = pb[k];
+      const Point& to = pb[k + 1 == b.Count ? 0 : k + 1];
+      const double tol = eps * Length(from, to);
+      values_.clear();
+      bool outside = false;
+      for (const Point& p : common_) {
+        values_.push_back(Cross(from, to, p));
+        outside = outside || values_.back() < -tol;
+      }
+      if (!outside) continue;
+      SplitRing(common_, values_, tol, nullptr, &scratch_);
+      common_.swap(scratch_);
+      if (common_.size() < 3) return false;
+    }
+    return !Thin(common_, eps);
+  }
+
+  // values_ becomes the depth differences at the polygon's corners from another's plane
+  // (positive: farther than the plane); returns the tolerance of the two.
+  long double DepthsFrom(uint32_t id, uint32_t other) {
+    const Piece& p = pieces_[id];
+    const Plane& own = planes_[p.Plane];
+    const Plane& plane = planes_[pieces_[other].Plane];
+    values_.clear();
+    for (uint32_t k = 0; k < p.Count; ++k) {
+      const Point& c = corners_[p.First + k];
+      values_.push_back(own.At(c) - plane.At(c));
+    }
+    return PairTolerance(own, plane).Depth;
+  }
+
+  // Cuts the polygon along the other's plane; the pieces that can be seen replace it. Returns
+  // the part behind the plane and the part in front (kNone for one left out).
+  std::pair<uint32_t, uint32_t> CutAlong(uint32_t id, uint32_t other) {
+    const long double tol = DepthsFrom(id, other);
+    Ring ring, back, front;
+    RingOf(id, ring);
+    SplitRing(ring, values_, tol, &front, &back);
+    Piece& p = pieces_[id];
+    p.Alive = false;
+    const uint32_t plane = p.Plane, fill = p.Fill, source = p.Source, level = p.Level + 1;
+    const double eps = planes_[plane].Eps;
+    const uint32_t backId = Thin(back, eps) ? kNone : Add(back, plane, fill, source, level);
+    const uint32_t frontId = Thin(front, eps) ? kNone : Add(front, plane, fill, source, level);
+    return {backId, frontId};
+  }
+
+  // Every pair of polygons that overlap, decided once each in their final pieces: a
+  // polygon is compared with the ones before it; a cut one's pieces come last and meet all
+  // the others again.
+  void DecidePairs() {
+    std::vector<uint32_t> seen(pieces_.size(), kNone);
+    StepCountdown steps;
+    for (uint32_t i = 0; i < pieces_.size(); ++i) {
+      if (!pieces_[i].Alive) continue;
+      const Box box = pieces_[i].Bounds;
+      grid_->ForEach(box, [&](uint32_t j) {
+        if (j >= i || seen[j] == i || !pieces_[j].Alive) return true;
+        seen[j] = i;
+        if (!Overlap(box, pieces_[j].Bounds, 0)) return true;
+        steps.Step();
+        const Relation relation = Relate(i, j);
+        if (relation == Relation::FirstBehind) edges_.push_back({i, j});
+        if (relation == Relation::SecondBehind) edges_.push_back({j, i});
+        if (relation != Relation::Cross) return true;
+        // The smaller one is cut: a plane cut by many small triangles stays whole, and each
+        // of them is cut once.
+        const uint32_t victim = pieces_[j].Area < pieces_[i].Area ? j : i;
+        const uint32_t other = victim == i ? j : i;
+        if (pieces_[victim].Level >= kMaxLevel) {
+          // Decided by the larger part: behind when more of its corners are.
+          DepthsFrom(victim, other);
+          long double sum = 0;
+          for (long double v : values_) sum += v;
+          edges_.push_back(sum > 0 ? std::pair{victim, other} : std::pair{other, victim});
+          return true;
+        }
+        CutAlong(victim, other);
+        seen.resize(pieces_.size(), kNone);
+        return victim != i;
+      });
+    }
+  }
+
+  // ------------------------------------------------------------------ order
+
+  // A polygon's place in the walk where the graph leaves a choice: its mean depth.
+  double Key(uint32_t id) const {
+    const Piece& p = pieces_[id];
+    const Plane& plane = planes_[p.Plane];
+    long double sum = 0;
+    for (uint32_t k = 0; k < p.Count; ++k) sum += plane.At(corners_[p.First + k]);
+    return static_cast<double>(sum / p.Count);
+  }
+
+  // The living polygons back to front.
+  std::vector<uint32_t> Order() {
+    CancellationPoint();
+    const auto count = static_cast<uint32_t>(pieces_.size());
+    std::vector<bool> alive(count);
+    std::vector<double> key(count, 0);
+    for (uint32_t v = 0; v < count; ++v) {
+      alive[v] = pieces_[v].Alive;
+      if (alive[v]) key[v] = Key(v);
+    }
+    std::erase_if(edges_, [&](const auto& e) { return !alive[e.first] || !alive[e.second]; });
+    ListsOf(count, edges_, start_, front_);
+    edges_.clear();
+    edges_.shrink_to_fit();
+    const GraphParts parts = OrderGraph(count, start_, front_, key, alive);
+
+    // A polygon alone in its part keeps its list; a cycle's polygons may be cut.
+    listed_.assign(count, false);
+    std::vector<uint32_t> order;
+    order.reserve(count);
+    for (size_t c = 0; c + 1 < parts.Start.size(); ++c) {
+      const auto first = parts.Members.begin() + parts.Start[c],
+                 last = parts.Members.begin() + parts.Start[c + 1];
+      if (last - first == 1) {
+        listed_[*first] = true;
+        order.push_back(*first);
+        continue;
+      }
+      std::vector<uint32_t> cycle(first, last);
+      std::sort(cycle.begin(), cycle.end());
+      for (uint32_t id : OrderCycle(std::move(cycle))) order.push_back(id);
+    }
+    return order;
+  }
+
+  // Polygons that overlap in a cycle, back to front, by a BSP tree that cuts only where a cycle
+  // is left: the polygons are parted by the plane of one of them into those behind it, in it
+  // and in front (which is right for any two of different parts), and each part is ordered by
+  // its own relations, its cycles parted again. A plane parts the polygons of its own part
+  // only once, so the parting ends.
+  std::vector<uint32_t> OrderCycle(std::vector<uint32_t> items) {
+    enum class Kind { Emit, Order, Cut };
+    struct Task {
+      std::vector<uint32_t> Items;
+      Kind What;
+    };
+    std::vector<uint32_t> out;
+    std::vector<Task> tasks;
+    tasks.push_back({std::move(items), Kind::Cut});
+    // Cuts allowed before the rest is ordered by mean depth: a safety net no scene reaches.
+    size_t budget = 64 * tasks.back().Items.size() + 1024;
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    std::vector<uint32_t> start, front;
+    std::vector<double> key;
+    while (!tasks.empty()) {
+      CancellationPoint();
+      Task task = std::move(tasks.back());
+      tasks.pop_back();
+      std::vector<uint32_t>& list = task.Items;
+      if (task.What == Kind::Emit || list.size() <= 1) {
+        out.insert(out.end(), list.begin(), list.end());
+        continue;
+      }
+      if (budget == 0) {
+        std::stable_sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) { return Key(a) > Key(b); });
+        out.insert(out.end(), list.begin(), list.end());
+        continue;
+      }
+      if (task.What == Kind::Cut) {
+        std::vector<uint32_t> back, same, front;
+        if (!PartByPlane(list, back, same, front, budget)) {
+          // A cycle of polygons in one plane, within the tolerance: any order is right.
+          std::stable_sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) { return Key(a) > Key(b); });
+          out.insert(out.end(), list.begin(), list.end());
+          continue;
+        }
+        tasks.push_back({std::move(front), Kind::Order});
+        tasks.push_back({std::move(same), Kind::Order});
+        tasks.push_back({std::move(back), Kind::Order});
+        continue;
+      }
+      // Kind::Order: the relations among the part's polygons, and its cycles cut again.
+      const auto k = static_cast<uint32_t>(list.size());
+      edges.clear();
+      bool crossed = false;
+      for (uint32_t a = 0; a < k && !crossed; ++a) {
+        for (uint32_t b = a + 1; b < k && !crossed; ++b) {
+          const Relation relation = Relate(list[a], list[b]);
+          if (relation == Relation::FirstBehind) edges.push_back({a, b});
+          if (relation == Relation::SecondBehind) edges.push_back({b, a});
+          if (relation != Relation::Cross) continue;
+          // Pieces of polygons that did not cross do not; rounding aside, this is never met.
+          const uint32_t victim = pieces_[list[a]].Area < pieces_[list[b]].Area ? a : b;
+          const auto [back, ahead] = CutAlong(list[victim], list[victim == a ? b : a]);
+          list.erase(list.begin() + victim);
+          if (back != kNone) list.push_back(back);
+          if (ahead != kNone) list.push_back(ahead);
+          budget = budget > 0 ? budget - 1 : 0;
+          crossed = true;
+        }
+      }
+      if (crossed) {
+        tasks.push_back({std::move(list), Kind::Order});
+        continue;
+      }
+      ListsOf(k, edges, start, front);
+      key.resize(k);
+      for (uint32_t a = 0; a < k; ++a) key[a] = Key(list[a]);
+      const GraphParts parts = OrderGraph(k, start, front, key, std::vector<bool>(k, true));
+      // Pushed last part first, so that the first comes out first.
+      for (size_t c = parts.Start.size() - 1; c-- > 0;) {
+        std::vector<uint32_t> members;
+        for (uint32_t m = parts.Start[c]; m < parts.Start[c + 1]; ++m)
+          members.push_back(list[parts.Members[m]]);
+        std::sort(members.begin(), members.end());
+        tasks.push_back({std::move(members), members.size() == 1 ? Kind::Emit : Kind::Cut});
+      }
+    }
+    return out;
+  }
+
+  // Where a polygon lies against another's plane: 0 within the tolerance, 1 behind, 2 in
+  // front, 3 on both sides (values_ holds its corners' depths from the plane).
+  int SideOf(uint32_t id, uint32_t other) {
+    const long double tol = DepthsFrom(id, other);
+    int side = 0;
+    for (long double v : values_) side |= v > tol ? 1 : v < -tol ? 2 : 0;
+    return side;
+  }
+
+  // Parts the polygons by the plane of the one that cuts fewest of the others (among a few
+  // dozen, and then the one that parts them most evenly): those behind it, those in it, and
+  // those in front, the ones on both sides cut in two. False when all lie in one plane.
+  bool PartByPlane(const std::vector<uint32_t>& list, std::vector<uint32_t>& back,
+                   std::vector<uint32_t>& same, std::vector<uint32_t>& front, size_t& budget) {
+    const size_t stride = list.size() / 32 + 1;
+    size_t best = 0, bestCuts = SIZE_MAX, bestImbalance = SIZE_MAX;
+    for (size_t s = 0; s < list.size(); s += stride) {
+      size_t counts[4] = {};
+      for (uint32_t x : list) ++counts[x == list[s] ? 0 : SideOf(x, list[s])];
+      const size_t imbalance = counts[1] > counts[2] ? counts[1] - counts[2] : counts[2] - counts[1];
+      if (counts[3] < bestCuts || (counts[3] == bestCuts && imbalance < bestImbalance)) {
+        best = s, bestCuts = counts[3], bestImbalance = imbalance;
+      }
+    }
+    const uint32_t splitter = list[best];
+    for (uint32_t x : list) {
+      switch (x == splitter ? 0 : SideOf(x, splitter)) {
+        case 0:
+          same.push_back(x);
+          break;
+        case 1:
+          back.push_back(x);
+          break;
+        case 2:
+          front.push_back(x);
+          break;
+        default: {
+          const auto [behind, ahead] = CutAlong(x, splitter);
+          if (behind != kNone) back.push_back(behind);
+          if (ahead != kNone) front.push_back(ahead);
+          budget = budget > 0 ? budget - 1 : 0;
+        }
+      }
+    }
+    return !back.empty() || !front.empty();
+  }
+
+  // ------------------------------------------------------------------ covered polygons
+
+  // For each polygon of the order: whether those painted after it cover it completely.
+  std::vector<bool> Hidden(const std::vector<uint32_t>& order) {
+    std::vector<uint32_t> place(pieces_.size(), kNone);
+    for (size_t k = 0; k < order.size(); ++k) place[order[k]] = static_cast<uint32_t>(k);
+    std::vector<bool> hidden(order.size(), false);
+    std::vector<uint32_t> seen(pieces_.size(), kNone);
+    std::vector<Ring> open, next;
+    Ring cur, outside, inside;
+    StepCountdown steps;
+    for (size_t k = 0; k < order.size(); ++k) {
+      const uint32_t id = order[k];
+      const Piece& piece = pieces_[id];
+      open.assign(1, Ring(CornersOf(piece), CornersOf(piece) + piece.Count));
+      bool visible = false;
+      // The polygons painted after it that overlap it: those in front of it in the graph (one
+      // too close in depth to tell may cover it too, and is not taken), or for a cycle's
+      // polygons, all found in the grid.
+      const auto cover = [&](uint32_t j) {
+        if (place[j] == kNone || place[j] <= k || seen[j] == id) return true;
+        seen[j] = id;
+        steps.Step();
+        const Piece& over = pieces_[j];
+        const double eps = PairTolerance(planes_[piece.Plane], planes_[over.Plane]).Eps;
+        if (!Overlap(piece.Bounds, over.Bounds, eps)) return true;
+        next.clear();
+        for (Ring& ring : open) {
+          if (!Overlap(BoundsOf(ring), over.Bounds, eps)) {
+            next.push_back(std::move(ring));
+            continue;
+          }
+          Uncovered(ring, over, eps, next, cur, outside, inside);
+        }
+        open.swap(next);
+        if (open.size() > kMaxUncovered) visible = true;
+        return !open.empty() && !visible;
+      };
+      if (id < listed_.size() && listed_[id]) {
+        for (uint32_t e = start_[id]; e < start_[id + 1] && cover(front_[e]);) ++e;
+      } else {
+        grid_->ForEach(piece.Bounds, cover);
+      }
+      hidden[k] = open.empty() && !visible;
+    }
+    return hidden;
+  }
+
+  // Appends to out the parts of ring outside the convex polygon cover (one for each of its
+  // edges that cuts something off).
+  void Uncovered(const Ring& ring, const Piece& cover, double eps, std::vector<Ring>& out, Ring& cur,
+                 Ring& outside, Ring& inside) {
+    cur = ring;
+    const Point* pc = CornersOf(cover);
+    for (uint32_t k = 0; k < cover.Count; ++k) {
+      const Point& from = pc[k];
+      const Point& to = pc[k + 1 == cover.Count ? 0 : k + 1];
+      const double tol = eps * Length(from, to);
+      values_.clear();
+      bool in = false, beyond = false;
+      for (const Point& p : cur) {
+        values_.push_back(Cross(from, to, p));
+        in = in || values_.back() > tol;
+        beyond = beyond || values_.back() < -tol;
+      }
+      if (!beyond) continue;
+      if (!in) {  // wholly outside this edge: nothing of it is covered
+        out.push_back(cur);
+        return;
+      }
+      SplitRing(cur, values_, tol, &outside, &inside);
+      if (!Thin(outside, eps)) out.push_back(outside);
+      cur.swap(inside);
+      if (Thin(cur, eps)) return;
+    }
+  }
+
+  const DepthOrderOptions& options_;
+  std::vector<Point> corners_;
+  std::vector<Plane> planes_;
+  std::vector<Piece> pieces_;
+  std::optional<CellGrid> grid_;
+  std::vector<std::pair<uint32_t, uint32_t>> edges_;  // behind, in front
+  // The graph: front_[start_[v]] .. front_[start_[v + 1] - 1] are in front of v.
+  std::vector<uint32_t> start_, front_;
+  std::vector<bool> listed_;  // the polygon's list holds all that can cover it
+  Ring common_, scratch_;
+  std::vector<long double> values_;
+};
+
+}  // namespace
+
+std::vector<DepthPolygon> PaintersOrder(std::span<const DepthTriangle> triangles,
+                                        const DepthOrderOptions& options) {
+  Sorter sorter(options);
+  return sorter.Run(triangles);
+}
+
+std::vector<DepthTriangle> GridTriangles(const TDraw3D& draw, const SurfaceGrid& grid, uint32_t firstSource) {
+  std::vector<DepthTriangle> out;
+  if (grid.CountR < 2 || grid.CountS < 2) return out;
+  // Depth runs against the cross product of the projection's rows, which points to the viewer.
+  const long double ux = draw.AxisXu, uy = draw.AxisYu, uz = draw.AxisZu;
+  const long double vx = draw.AxisXv, vy = draw.AxisYv, vz = draw.AxisZv;
+  const long double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+  const size_t rows = static_cast<size_t>(grid.CountR), columns = static_cast<size_t>(grid.CountS);
+  std::vector<std::array<double, 3>> at(rows * columns);
+  for (size_t k = 0; k < at.size(); ++k) {
+    const TPoint3D& p = grid.Points[k];
+    // As the drawing places the sample, before rounding to a pixel; pixel k's centre is k + 1/2.
+    const TExtendedPlanePoint plane = draw.ProjectExtended(p);
+    at[k] = {static_cast<double>(draw.ExactPixelX(static_cast<double>(plane.U)) + 0.5L),
+             static_cast<double>(draw.ExactPixelY(static_cast<double>(plane.V)) + 0.5L),
+             static_cast<double>(-(nx * p.X + ny * p.Y + nz * p.Z))};
+  }
+  // A window that mirrors one axis turns the picture's orientation of a side around.
+  const bool mirrored = (draw.ScaleX < 0) != (draw.ScaleY < 0);
+  out.reserve(2 * (rows - 1) * (columns - 1));
+  uint32_t source = firstSource;
+  for (size_t i = 0; i + 1 < rows; ++i) {
+    for (size_t j = 0; j + 1 < columns; ++j) {
+      const auto& c00 = at[i * columns + j];
+      const auto& c10 = at[(i + 1) * columns + j];
+      const auto& c11 = at[(i + 1) * columns + j + 1];
+      const auto& c01 = at[i * columns + j + 1];
+      for (const auto& [b, c] : {std::pair{&c10, &c11}, std::pair{&c11, &c01}}) {
+        // Both triangles turn as dP/dr x dP/ds does; with depth growing away from the viewer and
+        // y down, that side faces the viewer when the screen shows them counter-clockwise.
+        const long double turn =
+            (static_cast<long double>((*b)[0]) - c00[0]) * (static_cast<long double>((*c)[1]) - c00[1]) -
+            (static_cast<long double>((*b)[1]) - c00[1]) * (static_cast<long double>((*c)[0]) - c00[0]);
+        DepthTriangle& t = out.emplace_back();
+        t.Corners = {c00, *b, *c};
+        t.Fill = ((turn < 0) != mirrored) ? kFrontSide : kBackSide;
+        t.Source = source++;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace axo
