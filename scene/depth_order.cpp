@@ -16,10 +16,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <queue>
 #include <utility>
 
 #include "runtime/cancel.h"
+#include "runtime/parallel.h"
 
 namespace axo {
 namespace {
@@ -73,9 +75,9 @@ double Cross(const Point& a, const Point& b, const Point& p) {
   return (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
 }
 
-double TwiceArea(const Ring& ring) {
+double TwiceArea(const Point* ring, size_t n) {
   double sum = 0;
-  for (size_t k = 1; k + 1 < ring.size(); ++k) sum += Cross(ring[0], ring[k], ring[k + 1]);
+  for (size_t k = 1; k + 1 < n; ++k) sum += Cross(ring[0], ring[k], ring[k + 1]);
   return sum;
 }
 
@@ -86,20 +88,24 @@ double Length(const Point& a, const Point& b) {
 
 // A ring that covers nothing a viewer could see: its width (twice the area over the perimeter
 // is between half the width and the width) is below eps.
-bool Thin(const Ring& ring, double eps) {
-  if (ring.size() < 3) return true;
+bool Thin(const Point* ring, size_t n, double eps) {
+  if (n < 3) return true;
   double perimeter = 0;
-  for (size_t k = 0; k < ring.size(); ++k) perimeter += Length(ring[k], ring[(k + 1) % ring.size()]);
-  return !(TwiceArea(ring) > eps * perimeter);
+  for (size_t k = 0; k < n; ++k) perimeter += Length(ring[k], ring[k + 1 == n ? 0 : k + 1]);
+  return !(TwiceArea(ring, n) > eps * perimeter);
+}
+
+Box BoundsOf(const Point* ring, size_t n) {
+  Box b{ring[0].X, ring[0].Y, ring[0].X, ring[0].Y};
+  for (size_t k = 1; k < n; ++k) {
+    b.MinX = std::min(b.MinX, ring[k].X), b.MaxX = std::max(b.MaxX, ring[k].X);
+    b.MinY = std::min(b.MinY, ring[k].Y), b.MaxY = std::max(b.MaxY, ring[k].Y);
+  }
+  return b;
 }
 
 Box BoundsOf(const Ring& ring) {
-  Box b{ring[0].X, ring[0].Y, ring[0].X, ring[0].Y};
-  for (const Point& p : ring) {
-    b.MinX = std::min(b.MinX, p.X), b.MaxX = std::max(b.MaxX, p.X);
-    b.MinY = std::min(b.MinY, p.Y), b.MaxY = std::max(b.MaxY, p.Y);
-  }
-  return b;
+  return BoundsOf(ring.data(), ring.size());
 }
 
 bool Overlap(const Box& a, const Box& b, double eps) {
@@ -109,11 +115,10 @@ bool Overlap(const Box& a, const Box& b, double eps) {
 // Cuts a convex ring where values (one per corner, linear across the ring) change sign: low
 // receives the part where they are at most tol, high where they are at least -tol; a corner
 // within tol of zero goes to both.
-void SplitRing(const Ring& ring, const std::vector<long double>& values, long double tol, Ring* low,
+void SplitRing(const Point* ring, size_t n, const long double* values, long double tol, Ring* low,
                Ring* high) {
   if (low != nullptr) low->clear();
   if (high != nullptr) high->clear();
-  const size_t n = ring.size();
   for (size_t k = 0; k < n; ++k) {
     const size_t m = k + 1 == n ? 0 : k + 1;
     const long double a = values[k], b = values[m];
@@ -195,6 +200,19 @@ class CellGrid {
     }
   }
 
+  // visit(id, column, row) for the polygons below limit given at the start that are listed in
+  // the cells b reaches (a polygon in each cell where both are).
+  template <typename Visit>
+  void ForEachBelow(const Box& b, uint32_t limit, const Visit& visit) const {
+    const int32_t x0 = Column(b.MinX), x1 = Column(b.MaxX), y0 = Row(b.MinY), y1 = Row(b.MaxY);
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t x = x0; x <= x1; ++x) {
+        const size_t cell = static_cast<size_t>(y) * nx_ + x;
+        for (uint32_t k = start_[cell]; k < start_[cell + 1] && ids_[k] < limit; ++k) visit(ids_[k], x, y);
+      }
+    }
+  }
+
   // visit(id) for the polygons listed in the cells that b reaches (one may come more than
   // once) until it returns false. Insertions while it runs are safe.
   template <typename Visit>
@@ -213,11 +231,12 @@ class CellGrid {
     }
   }
 
+  int32_t Column(double x) const { return Cell((x - x0_) * scale_, nx_); }
+  int32_t Row(double y) const { return Cell((y - y0_) * scale_, ny_); }
+
  private:
   static constexpr int32_t kMaxCells = 2048;  // along each side
 
-  int32_t Column(double x) const { return Cell((x - x0_) * scale_, nx_); }
-  int32_t Row(double y) const { return Cell((y - y0_) * scale_, ny_); }
   static int32_t Cell(double at, int32_t count) {
     return static_cast<int32_t>(std::clamp(std::floor(at), 0.0, static_cast<double>(count - 1)));
   }
@@ -327,6 +346,16 @@ GraphParts OrderGraph(uint32_t count, const std::vector<uint32_t>& start, const 
 
 enum class Relation { Apart, Tie, FirstBehind, SecondBehind, Cross };
 
+// The work space of one thread.
+struct Scratch {
+  Ring Common, Cut, Low, High;
+  std::vector<long double> Values;
+  // The parts of a polygon not yet found covered, corner after corner, and where each begins.
+  Ring Open, Next;
+  std::vector<uint32_t> OpenStart, NextStart;
+  std::vector<uint32_t> Near;  // polygons found in the grid
+};
+
 class Sorter {
  public:
   explicit Sorter(const DepthOrderOptions& options) : options_(options) {}
@@ -341,12 +370,12 @@ class Sorter {
 
     DecidePairs();
     const std::vector<uint32_t> order = Order();
+    const std::vector<uint8_t> hidden =
+        options_.LeaveOutHidden ? Hidden(order) : std::vector<uint8_t>(order.size(), 0);
     std::vector<DepthPolygon> out;
     out.reserve(order.size());
-    const std::vector<bool> hidden =
-        options_.LeaveOutHidden ? Hidden(order) : std::vector<bool>(order.size());
     for (size_t k = 0; k < order.size(); ++k) {
-      if (hidden[k]) continue;
+      if (hidden[k] != 0) continue;
       const Piece& piece = pieces_[order[k]];
       DepthPolygon& polygon = out.emplace_back();
       polygon.Fill = piece.Fill;
@@ -368,23 +397,22 @@ class Sorter {
   // In an order of their own (so the result does not depend on the caller's), without those
   // that cannot be drawn, cut to the box and oriented alike.
   void Take(std::span<const DepthTriangle> triangles) {
-    std::vector<DepthTriangle> sorted;
+    std::vector<uint32_t> sorted;
     sorted.reserve(triangles.size());
-    for (const DepthTriangle& t : triangles) {
-      DepthTriangle copy = t;
+    for (size_t k = 0; k < triangles.size(); ++k) {
       bool finite = true;
-      for (auto& corner : copy.Corners) {
-        for (double& v : corner) {
-          finite = finite && std::isfinite(v);
-          v += 0.0;  // -0 becomes +0: equal triangles sort alike
-        }
+      for (const auto& corner : triangles[k].Corners) {
+        for (double v : corner) finite = finite && std::isfinite(v);
       }
-      if (finite) sorted.push_back(copy);
+      if (finite) sorted.push_back(static_cast<uint32_t>(k));
     }
-    std::sort(sorted.begin(), sorted.end(), [](const DepthTriangle& a, const DepthTriangle& b) {
-      if (a.Corners != b.Corners) return a.Corners < b.Corners;
-      if (a.Fill != b.Fill) return a.Fill < b.Fill;
-      return a.Source < b.Source;
+    // -0 and +0 sort alike, and become +0 below: equal triangles give equal bytes.
+    std::sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+      const DepthTriangle& s = triangles[a];
+      const DepthTriangle& t = triangles[b];
+      if (s.Corners != t.Corners) return s.Corners < t.Corners;
+      if (s.Fill != t.Fill) return s.Fill < t.Fill;
+      return s.Source < t.Source;
     });
 
     Box box{-kGuard, -kGuard, kGuard, kGuard};
@@ -394,17 +422,27 @@ class Sorter {
              std::min(c.Bottom, kGuard)};
       if (!(box.MinX < box.MaxX && box.MinY < box.MaxY)) return;  // also a NaN side
     }
+    pieces_.reserve(sorted.size() + sorted.size() / 8);
+    planes_.reserve(sorted.size());
+    corners_.reserve(3 * sorted.size() + sorted.size() / 2);
+    lengths_.reserve(corners_.capacity());
     Ring ring, cut;
-    for (const DepthTriangle& t : sorted) {
+    std::vector<long double> values;
+    for (uint32_t index : sorted) {
+      const DepthTriangle& t = triangles[index];
       ring.clear();
-      for (const auto& c : t.Corners) ring.push_back({c[0], c[1]});
+      for (const auto& c : t.Corners) ring.push_back({c[0] + 0.0, c[1] + 0.0});
       if (Cross(ring[0], ring[1], ring[2]) < 0) std::swap(ring[1], ring[2]);
-      ClipToBox(ring, box, cut);
-      if (ring.size() < 3) continue;
+      const Box bounds = BoundsOf(ring);
+      if (bounds.MinX < box.MinX || bounds.MaxX > box.MaxX || bounds.MinY < box.MinY ||
+          bounds.MaxY > box.MaxY) {
+        ClipToBox(ring, box, cut, values);
+        if (ring.size() < 3) continue;
+      }
       double magnitude = 1;
       for (const Point& p : ring) magnitude = std::max({magnitude, std::fabs(p.X), std::fabs(p.Y)});
-      const double eps = static_cast<double>(magnitude * kRelative);
-      if (Thin(ring, eps)) continue;
+      const auto eps = static_cast<double>(magnitude * kRelative);
+      if (Thin(ring.data(), ring.size(), eps)) continue;
 
       const auto& c0 = t.Corners[0];
       const auto& c1 = t.Corners[1];
@@ -433,8 +471,7 @@ class Sorter {
     }
   }
 
-  static void ClipToBox(Ring& ring, const Box& box, Ring& cut) {
-    std::vector<long double> values;
+  static void ClipToBox(Ring& ring, const Box& box, Ring& cut, std::vector<long double>& values) {
     const auto side = [&](auto distance) {
       values.clear();
       bool outside = false;
@@ -443,7 +480,7 @@ class Sorter {
         outside = outside || values.back() < 0;
       }
       if (!outside) return;
-      SplitRing(ring, values, 0, nullptr, &cut);
+      SplitRing(ring.data(), ring.size(), values.data(), 0, nullptr, &cut);
       ring.swap(cut);
     };
     side([&](const Point& p) { return static_cast<long double>(p.X) - box.MinX; });
@@ -461,8 +498,10 @@ class Sorter {
     piece.Source = source;
     piece.Level = level;
     piece.Bounds = BoundsOf(ring);
-    piece.Area = TwiceArea(ring);
+    piece.Area = TwiceArea(ring.data(), ring.size());
     corners_.insert(corners_.end(), ring.begin(), ring.end());
+    for (size_t k = 0; k < ring.size(); ++k)
+      lengths_.push_back(Length(ring[k], ring[k + 1 == ring.size() ? 0 : k + 1]));
     pieces_.push_back(piece);
     const auto id = static_cast<uint32_t>(pieces_.size() - 1);
     if (grid_) grid_->Insert(id, piece.Bounds);
@@ -471,29 +510,25 @@ class Sorter {
 
   const Point* CornersOf(const Piece& p) const { return corners_.data() + p.First; }
 
-  void RingOf(uint32_t id, Ring& ring) const {
-    const Piece& p = pieces_[id];
-    ring.assign(CornersOf(p), CornersOf(p) + p.Count);
-  }
-
   // ------------------------------------------------------------------ pairs
 
   // How two polygons lie: apart in the picture (or only touching), the first behind the
   // second where both are, the other way round, crossing, or too close in depth to tell.
-  Relation Relate(uint32_t first, uint32_t second) {
+  Relation Relate(uint32_t first, uint32_t second, Scratch& scratch) const {
     const Piece& a = pieces_[first];
     const Piece& b = pieces_[second];
     const Plane& pa = planes_[a.Plane];
     const Plane& pb = planes_[b.Plane];
-    const Tolerance tol = PairTolerance(pa, pb);
-    if (!Overlap(a.Bounds, b.Bounds, tol.Eps)) return Relation::Apart;
-    if (Separates(a, b, tol.Eps) || Separates(b, a, tol.Eps)) return Relation::Apart;
-    if (!CommonPart(a, b, tol.Eps)) return Relation::Apart;
+    const double eps = std::max(pa.Eps, pb.Eps);
+    if (!Overlap(a.Bounds, b.Bounds, eps)) return Relation::Apart;
+    if (Separates(a, b, eps) || Separates(b, a, eps)) return Relation::Apart;
+    if (!CommonPart(a, b, eps, scratch)) return Relation::Apart;
+    const long double tol = PairTolerance(pa, pb).Depth;
     bool behind = false, before = false;
-    for (const Point& p : common_) {
+    for (const Point& p : scratch.Common) {
       const long double f = pa.At(p) - pb.At(p);
-      behind = behind || f > tol.Depth;
-      before = before || f < -tol.Depth;
+      behind = behind || f > tol;
+      before = before || f < -tol;
     }
     if (behind && before) return Relation::Cross;
     if (behind) return Relation::FirstBehind;
@@ -501,14 +536,14 @@ class Sorter {
     return Relation::Tie;
   }
 
-  // True when an edge of a has all of b on its outer side (or on it).
+  // True when a side of a has all of b on its outer side (or on it).
   bool Separates(const Piece& a, const Piece& b, double eps) const {
     const Point* pa = CornersOf(a);
     const Point* pb = CornersOf(b);
     for (uint32_t k = 0; k < a.Count; ++k) {
       const Point& from = pa[k];
       const Point& to = pa[k + 1 == a.Count ? 0 : k + 1];
-      const double tol = eps * Length(from, to);
+      const double tol = eps * lengths_[a.First + k];
       bool inside = false;
       for (uint32_t m = 0; m < b.Count && !inside; ++m) inside = Cross(from, to, pb[m]) > tol;
       if (!inside) return true;
@@ -516,90 +551,160 @@ class Sorter {
     return false;
   }
 
-  // common_ becomes the part of the picture that a and b share (a cut by b's edges); false
-  // when that is too thin to be seen.
-  bool CommonPart(const Piece& a, const Piece& b, double eps) {
-    common_.assign(CornersOf(a), CornersOf(a) + a.Count);
+  // scratch.Common becomes the part of the picture that a and b share (a cut by b's sides);
+  // false when that is too thin to be seen.
+  bool CommonPart(const Piece& a, const Piece& b, double eps, Scratch& scratch) const {
+    Ring& common = scratch.Common;
+    common.assign(CornersOf(a), CornersOf(a) + a.Count);
     const Point* pb = CornersOf(b);
     for (uint32_t k = 0; k < b.Count; ++k) {
       const Point& from = pb[k];
       const Point& to = pb[k + 1 == b.Count ? 0 : k + 1];
-      const double tol = eps * Length(from, to);
-      values_.clear();
+      const double tol = eps * lengths_[b.First + k];
+      scratch.Values.clear();
       bool outside = false;
-      for (const Point& p : common_) {
-        values_.push_back(Cross(from, to, p));
-        outside = outside || values_.back() < -tol;
+      for (const Point& p : common) {
+        scratch.Values.push_back(Cross(from, to, p));
+        outside = outside || scratch.Values.back() < -tol;
       }
       if (!outside) continue;
-      SplitRing(common_, values_, tol, nullptr, &scratch_);
-      common_.swap(scratch_);
-      if (common_.size() < 3) return false;
+      SplitRing(common.data(), common.size(), scratch.Values.data(), tol, nullptr, &scratch.Cut);
+      common.swap(scratch.Cut);
+      if (common.size() < 3) return false;
     }
-    return !Thin(common_, eps);
+    return !Thin(common.data(), common.size(), eps);
   }
 
-  // values_ becomes the depth differences at the polygon's corners from another's plane
+  // values becomes the depth differences at the polygon's corners from another's plane
   // (positive: farther than the plane); returns the tolerance of the two.
-  long double DepthsFrom(uint32_t id, uint32_t other) {
+  long double DepthsFrom(uint32_t id, uint32_t other, std::vector<long double>& values) const {
     const Piece& p = pieces_[id];
     const Plane& own = planes_[p.Plane];
     const Plane& plane = planes_[pieces_[other].Plane];
-    values_.clear();
+    values.clear();
     for (uint32_t k = 0; k < p.Count; ++k) {
       const Point& c = corners_[p.First + k];
-      values_.push_back(own.At(c) - plane.At(c));
+      values.push_back(own.At(c) - plane.At(c));
     }
     return PairTolerance(own, plane).Depth;
+  }
+
+  // Where a polygon lies against another's plane: 0 within the tolerance, 1 behind, 2 in
+  // front, 3 on both sides.
+  int SideOf(uint32_t id, uint32_t other) {
+    const long double tol = DepthsFrom(id, other, scratch_.Values);
+    int side = 0;
+    for (long double v : scratch_.Values) side |= v > tol ? 1 : v < -tol ? 2 : 0;
+    return side;
   }
 
   // Cuts the polygon along the other's plane; the pieces that can be seen replace it. Returns
   // the part behind the plane and the part in front (kNone for one left out).
   std::pair<uint32_t, uint32_t> CutAlong(uint32_t id, uint32_t other) {
-    const long double tol = DepthsFrom(id, other);
-    Ring ring, back, front;
-    RingOf(id, ring);
-    SplitRing(ring, values_, tol, &front, &back);
-    Piece& p = pieces_[id];
-    p.Alive = false;
-    const uint32_t plane = p.Plane, fill = p.Fill, source = p.Source, level = p.Level + 1;
-    const double eps = planes_[plane].Eps;
-    const uint32_t backId = Thin(back, eps) ? kNone : Add(back, plane, fill, source, level);
-    const uint32_t frontId = Thin(front, eps) ? kNone : Add(front, plane, fill, source, level);
+    const long double tol = DepthsFrom(id, other, scratch_.Values);
+    const Piece p = pieces_[id];
+    pieces_[id].Alive = false;
+    Ring& back = scratch_.High;
+    Ring& front = scratch_.Low;
+    SplitRing(CornersOf(p), p.Count, scratch_.Values.data(), tol, &front, &back);
+    const double eps = planes_[p.Plane].Eps;
+    const uint32_t backId =
+        Thin(back.data(), back.size(), eps) ? kNone : Add(back, p.Plane, p.Fill, p.Source, p.Level + 1);
+    const uint32_t frontId =
+        Thin(front.data(), front.size(), eps) ? kNone : Add(front, p.Plane, p.Fill, p.Source, p.Level + 1);
     return {backId, frontId};
   }
 
-  // Every pair of polygons that overlap, decided once each in their final pieces: a
-  // polygon is compared with the ones before it; a cut one's pieces come last and meet all
-  // the others again.
+  // Every pair of polygons that overlap, decided once each in their final pieces. First the
+  // triangles taken in, on all threads: each pair once, where their boxes' common corner
+  // lies. Then, one after another, the triangles of crossing pairs and the pieces cut from
+  // them: each such polygon meets every other again, and a crossing is cut at once.
   void DecidePairs() {
+    const auto taken = static_cast<uint32_t>(pieces_.size());
+    const uint32_t chunks = std::clamp<uint32_t>(taken / 1024, 1, 256);
+    struct Found {
+      std::vector<std::pair<uint32_t, uint32_t>> Links, Crossing;
+    };
+    std::vector<Found> found(chunks);
+    // The cell of each box's top left corner.
+    std::vector<std::pair<int32_t, int32_t>> corner(taken);
+    for (uint32_t i = 0; i < taken; ++i)
+      corner[i] = {grid_->Column(pieces_[i].Bounds.MinX), grid_->Row(pieces_[i].Bounds.MinY)};
+    ParallelFor(
+        static_cast<int>(chunks),
+        [&](int chunk) {
+          Scratch scratch;
+          Found& mine = found[static_cast<size_t>(chunk)];
+          StepCountdown steps;
+          const uint32_t begin = static_cast<uint32_t>(uint64_t{taken} * chunk / chunks);
+          const uint32_t end = static_cast<uint32_t>(uint64_t{taken} * (chunk + 1) / chunks);
+          for (uint32_t i = begin; i < end; ++i) {
+            const Box& box = pieces_[i].Bounds;
+            grid_->ForEachBelow(box, i, [&](uint32_t j, int32_t column, int32_t row) {
+              // Each pair in one cell only: the one that holds their boxes' common corner.
+              if (std::max(corner[i].first, corner[j].first) != column ||
+                  std::max(corner[i].second, corner[j].second) != row || !Overlap(box, pieces_[j].Bounds, 0))
+                return;
+              steps.Step();
+              switch (Relate(i, j, scratch)) {
+                case Relation::FirstBehind:
+                  mine.Links.push_back({i, j});
+                  break;
+                case Relation::SecondBehind:
+                  mine.Links.push_back({j, i});
+                  break;
+                case Relation::Cross:
+                  mine.Crossing.push_back({i, j});
+                  break;
+                default:
+                  break;
+              }
+            });
+          }
+        },
+        options_.Threads);
+
+    std::vector<uint8_t> again(taken, 0);
+    for (const Found& f : found) {
+      for (const auto& [i, j] : f.Crossing) again[i] = again[j] = 1;
+    }
+    for (Found& f : found) {
+      for (const auto& link : f.Links) {
+        if (again[link.first] == 0 && again[link.second] == 0) links_.push_back(link);
+      }
+      f = Found{};
+    }
+
     std::vector<uint32_t> seen(pieces_.size(), kNone);
     StepCountdown steps;
     for (uint32_t i = 0; i < pieces_.size(); ++i) {
-      if (!pieces_[i].Alive) continue;
+      const bool piece = i >= taken;
+      if (!pieces_[i].Alive || !(piece || again[i] != 0)) continue;
       const Box box = pieces_[i].Bounds;
       grid_->ForEach(box, [&](uint32_t j) {
-        if (j >= i || seen[j] == i || !pieces_[j].Alive) return true;
+        // Polygons met again meet each other once, the others always.
+        const bool other = j >= taken || again[j] != 0;
+        if (j == i || (other && j > i) || seen[j] == i || !pieces_[j].Alive) return true;
         seen[j] = i;
         if (!Overlap(box, pieces_[j].Bounds, 0)) return true;
         steps.Step();
-        const Relation relation = Relate(i, j);
-        if (relation == Relation::FirstBehind) edges_.push_back({i, j});
-        if (relation == Relation::SecondBehind) edges_.push_back({j, i});
+        const Relation relation = Relate(i, j, scratch_);
+        if (relation == Relation::FirstBehind) links_.push_back({i, j});
+        if (relation == Relation::SecondBehind) links_.push_back({j, i});
         if (relation != Relation::Cross) return true;
         // The smaller one is cut: a plane cut by many small triangles stays whole, and each
         // of them is cut once.
         const uint32_t victim = pieces_[j].Area < pieces_[i].Area ? j : i;
-        const uint32_t other = victim == i ? j : i;
+        const uint32_t by = victim == i ? j : i;
         if (pieces_[victim].Level >= kMaxLevel) {
           // Decided by the larger part: behind when more of its corners are.
-          DepthsFrom(victim, other);
+          DepthsFrom(victim, by, scratch_.Values);
           long double sum = 0;
-          for (long double v : values_) sum += v;
-          edges_.push_back(sum > 0 ? std::pair{victim, other} : std::pair{other, victim});
+          for (long double v : scratch_.Values) sum += v;
+          links_.push_back(sum > 0 ? std::pair{victim, by} : std::pair{by, victim});
           return true;
         }
-        CutAlong(victim, other);
+        CutAlong(victim, by);
         seen.resize(pieces_.size(), kNone);
         return victim != i;
       });
@@ -627,10 +732,10 @@ class Sorter {
       alive[v] = pieces_[v].Alive;
       if (alive[v]) key[v] = Key(v);
     }
-    std::erase_if(edges_, [&](const auto& e) { return !alive[e.first] || !alive[e.second]; });
-    ListsOf(count, edges_, start_, front_);
-    edges_.clear();
-    edges_.shrink_to_fit();
+    std::erase_if(links_, [&](const auto& e) { return !alive[e.first] || !alive[e.second]; });
+    ListsOf(count, links_, start_, front_);
+    links_.clear();
+    links_.shrink_to_fit();
     const GraphParts parts = OrderGraph(count, start_, front_, key, alive);
 
     // A polygon alone in its part keeps its list; a cycle's polygons may be cut.
@@ -704,7 +809,7 @@ class Sorter {
       bool crossed = false;
       for (uint32_t a = 0; a < k && !crossed; ++a) {
         for (uint32_t b = a + 1; b < k && !crossed; ++b) {
-          const Relation relation = Relate(list[a], list[b]);
+          const Relation relation = Relate(list[a], list[b], scratch_);
           if (relation == Relation::FirstBehind) edges.push_back({a, b});
           if (relation == Relation::SecondBehind) edges.push_back({b, a});
           if (relation != Relation::Cross) continue;
@@ -736,15 +841,6 @@ class Sorter {
       }
     }
     return out;
-  }
-
-  // Where a polygon lies against another's plane: 0 within the tolerance, 1 behind, 2 in
-  // front, 3 on both sides (values_ holds its corners' depths from the plane).
-  int SideOf(uint32_t id, uint32_t other) {
-    const long double tol = DepthsFrom(id, other);
-    int side = 0;
-    for (long double v : values_) side |= v > tol ? 1 : v < -tol ? 2 : 0;
-    return side;
   }
 
   // Parts the polygons by the plane of the one that cuts fewest of the others (among a few
@@ -788,91 +884,118 @@ class Sorter {
   // ------------------------------------------------------------------ covered polygons
 
   // For each polygon of the order: whether those painted after it cover it completely.
-  std::vector<bool> Hidden(const std::vector<uint32_t>& order) {
+  std::vector<uint8_t> Hidden(const std::vector<uint32_t>& order) {
+    CancellationPoint();
     std::vector<uint32_t> place(pieces_.size(), kNone);
     for (size_t k = 0; k < order.size(); ++k) place[order[k]] = static_cast<uint32_t>(k);
-    std::vector<bool> hidden(order.size(), false);
-    std::vector<uint32_t> seen(pieces_.size(), kNone);
-    std::vector<Ring> open, next;
-    Ring cur, outside, inside;
-    StepCountdown steps;
-    for (size_t k = 0; k < order.size(); ++k) {
-      const uint32_t id = order[k];
-      const Piece& piece = pieces_[id];
-      open.assign(1, Ring(CornersOf(piece), CornersOf(piece) + piece.Count));
-      bool visible = false;
-      // The polygons painted after it that overlap it: those in front of it in the graph (one
-      // too close in depth to tell may cover it too, and is not taken), or for a cycle's
-      // polygons, all found in the grid.
-      const auto cover = [&](uint32_t j) {
-        if (place[j] == kNone || place[j] <= k || seen[j] == id) return true;
-        seen[j] = id;
-        steps.Step();
-        const Piece& over = pieces_[j];
-        const double eps = PairTolerance(planes_[piece.Plane], planes_[over.Plane]).Eps;
-        if (!Overlap(piece.Bounds, over.Bounds, eps)) return true;
-        next.clear();
-        for (Ring& ring : open) {
-          if (!Overlap(BoundsOf(ring), over.Bounds, eps)) {
-            next.push_back(std::move(ring));
-            continue;
-          }
-          Uncovered(ring, over, eps, next, cur, outside, inside);
-        }
-        open.swap(next);
-        if (open.size() > kMaxUncovered) visible = true;
-        return !open.empty() && !visible;
-      };
-      if (id < listed_.size() && listed_[id]) {
-        for (uint32_t e = start_[id]; e < start_[id + 1] && cover(front_[e]);) ++e;
-      } else {
-        grid_->ForEach(piece.Bounds, cover);
-      }
-      hidden[k] = open.empty() && !visible;
-    }
+    std::vector<uint8_t> hidden(order.size(), 0);
+    const auto count = static_cast<uint32_t>(order.size());
+    const uint32_t chunks = std::clamp<uint32_t>(count / 1024, 1, 256);
+    ParallelFor(
+        static_cast<int>(chunks),
+        [&](int chunk) {
+          Scratch scratch;
+          StepCountdown steps;
+          const uint32_t begin = static_cast<uint32_t>(uint64_t{count} * chunk / chunks);
+          const uint32_t end = static_cast<uint32_t>(uint64_t{count} * (chunk + 1) / chunks);
+          for (uint32_t k = begin; k < end; ++k)
+            hidden[k] = Covered(order[k], k, place, scratch, steps) ? 1 : 0;
+        },
+        options_.Threads);
     return hidden;
   }
 
-  // Appends to out the parts of ring outside the convex polygon cover (one for each of its
-  // edges that cuts something off).
-  void Uncovered(const Ring& ring, const Piece& cover, double eps, std::vector<Ring>& out, Ring& cur,
-                 Ring& outside, Ring& inside) {
-    cur = ring;
+  // Whether the polygons painted after the one at place k cover it: those in front of it in
+  // the graph (one too close in depth to tell may cover it too, and is not taken), or for the
+  // pieces of a cycle, all that the grid lists near it.
+  bool Covered(uint32_t id, uint32_t k, const std::vector<uint32_t>& place, Scratch& s,
+               StepCountdown& steps) const {
+    const Piece& piece = pieces_[id];
+    s.Open.assign(CornersOf(piece), CornersOf(piece) + piece.Count);
+    s.OpenStart.assign({0, piece.Count});
+    // False once nothing is left, or so many parts that it is taken as seen.
+    const auto cover = [&](uint32_t j) {
+      if (place[j] == kNone || place[j] <= k) return true;
+      steps.Step();
+      const Piece& over = pieces_[j];
+      const double eps = std::max(planes_[piece.Plane].Eps, planes_[over.Plane].Eps);
+      if (!Overlap(piece.Bounds, over.Bounds, eps)) return true;
+      s.Next.clear();
+      s.NextStart.assign(1, 0);
+      for (size_t r = 0; r + 1 < s.OpenStart.size(); ++r) {
+        const Point* ring = s.Open.data() + s.OpenStart[r];
+        const uint32_t n = s.OpenStart[r + 1] - s.OpenStart[r];
+        if (Overlap(BoundsOf(ring, n), over.Bounds, eps)) {
+          Uncovered(ring, n, over, eps, s);
+        } else {
+          Keep(ring, n, s);
+        }
+      }
+      s.Open.swap(s.Next);
+      s.OpenStart.swap(s.NextStart);
+      const size_t left = s.OpenStart.size() - 1;
+      return left > 0 && left <= kMaxUncovered;
+    };
+    if (id < listed_.size() && listed_[id]) {
+      for (uint32_t e = start_[id]; e < start_[id + 1] && cover(front_[e]);) ++e;
+    } else {
+      s.Near.clear();
+      grid_->ForEach(piece.Bounds, [&](uint32_t j) {
+        s.Near.push_back(j);
+        return true;
+      });
+      std::sort(s.Near.begin(), s.Near.end());
+      s.Near.erase(std::unique(s.Near.begin(), s.Near.end()), s.Near.end());
+      for (size_t m = 0; m < s.Near.size() && cover(s.Near[m]);) ++m;
+    }
+    return s.OpenStart.size() == 1;
+  }
+
+  static void Keep(const Point* ring, uint32_t n, Scratch& s) {
+    s.Next.insert(s.Next.end(), ring, ring + n);
+    s.NextStart.push_back(static_cast<uint32_t>(s.Next.size()));
+  }
+
+  // Keeps the parts of the ring outside the convex polygon cover (one for each of its sides
+  // that cuts something off).
+  void Uncovered(const Point* ring, uint32_t n, const Piece& cover, double eps, Scratch& s) const {
+    Ring& cur = s.Common;
+    cur.assign(ring, ring + n);
     const Point* pc = CornersOf(cover);
     for (uint32_t k = 0; k < cover.Count; ++k) {
       const Point& from = pc[k];
       const Point& to = pc[k + 1 == cover.Count ? 0 : k + 1];
-      const double tol = eps * Length(from, to);
-      values_.clear();
+      const double tol = eps * lengths_[cover.First + k];
+      s.Values.clear();
       bool in = false, beyond = false;
       for (const Point& p : cur) {
-        values_.push_back(Cross(from, to, p));
-        in = in || values_.back() > tol;
-        beyond = beyond || values_.back() < -tol;
+        s.Values.push_back(Cross(from, to, p));
+        in = in || s.Values.back() > tol;
+        beyond = beyond || s.Values.back() < -tol;
       }
       if (!beyond) continue;
-      if (!in) {  // wholly outside this edge: nothing of it is covered
-        out.push_back(cur);
+      if (!in) {  // wholly outside this side: nothing of it is covered
+        Keep(cur.data(), static_cast<uint32_t>(cur.size()), s);
         return;
       }
-      SplitRing(cur, values_, tol, &outside, &inside);
-      if (!Thin(outside, eps)) out.push_back(outside);
-      cur.swap(inside);
-      if (Thin(cur, eps)) return;
+      SplitRing(cur.data(), cur.size(), s.Values.data(), tol, &s.Low, &s.High);
+      if (!Thin(s.Low.data(), s.Low.size(), eps)) Keep(s.Low.data(), static_cast<uint32_t>(s.Low.size()), s);
+      cur.swap(s.High);
+      if (Thin(cur.data(), cur.size(), eps)) return;
     }
   }
 
   const DepthOrderOptions& options_;
   std::vector<Point> corners_;
+  std::vector<double> lengths_;  // of the side from each corner to the next
   std::vector<Plane> planes_;
   std::vector<Piece> pieces_;
   std::optional<CellGrid> grid_;
-  std::vector<std::pair<uint32_t, uint32_t>> edges_;  // behind, in front
+  std::vector<std::pair<uint32_t, uint32_t>> links_;  // behind, in front
   // The graph: front_[start_[v]] .. front_[start_[v + 1] - 1] are in front of v.
   std::vector<uint32_t> start_, front_;
   std::vector<bool> listed_;  // the polygon's list holds all that can cover it
-  Ring common_, scratch_;
-  std::vector<long double> values_;
+  Scratch scratch_;           // of the calling thread
 };
 
 }  // namespace

@@ -41,6 +41,8 @@ struct DepthOrderOptions {
   std::optional<PictureBox> Clip;
   // Leaves out each polygon that the polygons painted after it cover completely.
   bool LeaveOutHidden = true;
+  // Threads that share the work: 0 for every core. The result is the same with any number.
+  int Threads = 0;
 };
 
 // The polygons back to front. A triangle with a corner that is not finite, or one that covers

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <map>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -18,6 +18,11 @@
 #include "tests/depth_scenes.h"
 
 namespace axo {
+namespace test {
+void PrintTo(const DepthScene& scene, std::ostream* out) {
+  *out << scene.Name;
+}
+}  // namespace test
 namespace {
 
 using Corner = std::array<double, 3>;
@@ -289,6 +294,10 @@ std::vector<FixtureCase> Fixtures() {
   return cases;
 }
 
+void PrintTo(const FixtureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class DepthFixtureTest : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(DepthFixtureTest, PainterShowsTheNearestTriangle) {
@@ -360,6 +369,10 @@ struct LeftOutCase {
   std::vector<uint32_t> shown;  // the Sources of the order, in order
 };
 
+void PrintTo(const LeftOutCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class DepthLeftOutTest : public testing::TestWithParam<LeftOutCase> {};
 
 TEST_P(DepthLeftOutTest, CoveredTrianglesAreLeftOut) {
@@ -423,21 +436,26 @@ bool Same(const std::vector<DepthPolygon>& a, const std::vector<DepthPolygon>& b
   return true;
 }
 
-TEST(DepthOrderTest, SameTrianglesInAnyOrderGiveTheSameBytes) {
+// Enough triangles that the work is shared among threads.
+TEST(DepthOrderTest, SameTrianglesInAnyOrderOnAnyThreadsGiveTheSameBytes) {
   for (const char* name : {"KleinBottle", "LinkedTori"}) {
     SCOPED_TRACE(name);
     const auto scenes = test::DepthScenes();
     const auto scene =
         std::find_if(scenes.begin(), scenes.end(), [&](const auto& s) { return s.Name == name; });
-    std::vector<DepthTriangle> triangles = test::SceneTriangles(*scene, 16, kSceneWidth, kSceneHeight);
-    const PictureBox picture{0, 0, kSceneWidth, kSceneHeight};
-    const std::vector<DepthPolygon> first = PaintersOrder(triangles, Keeping(true, picture));
-    EXPECT_TRUE(Same(first, PaintersOrder(triangles, Keeping(true, picture))));
+    std::vector<DepthTriangle> triangles = test::SceneTriangles(*scene, 40, kSceneWidth, kSceneHeight);
+    DepthOrderOptions options = Keeping(true, PictureBox{0, 0, kSceneWidth, kSceneHeight});
+    const std::vector<DepthPolygon> first = PaintersOrder(triangles, options);
+    for (int threads : {1, 3}) {
+      options.Threads = threads;
+      EXPECT_TRUE(Same(first, PaintersOrder(triangles, options))) << threads << " threads";
+    }
+    options.Threads = 0;
     std::mt19937 random(7);
     std::shuffle(triangles.begin(), triangles.end(), random);
-    EXPECT_TRUE(Same(first, PaintersOrder(triangles, Keeping(true, picture))));
+    EXPECT_TRUE(Same(first, PaintersOrder(triangles, options)));
     std::reverse(triangles.begin(), triangles.end());
-    EXPECT_TRUE(Same(first, PaintersOrder(triangles, Keeping(true, picture))));
+    EXPECT_TRUE(Same(first, PaintersOrder(triangles, options)));
   }
 }
 
@@ -457,6 +475,10 @@ struct SideCase {
   bool mirrored;
   uint32_t side;
 };
+
+void PrintTo(const SideCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class GridSideTest : public testing::TestWithParam<SideCase> {};
 
@@ -487,6 +509,57 @@ INSTANTIATE_TEST_SUITE_P(Sides, GridSideTest,
                                          SideCase{"UpMirrored", "r", "s", true, kFrontSide},
                                          SideCase{"DownMirrored", "s", "r", true, kBackSide}),
                          [](const testing::TestParamInfo<SideCase>& info) { return info.param.name; });
+
+struct ViewCase {
+  const char* name;
+  const char* alfa;
+  const char* beta;
+};
+
+void PrintTo(const ViewCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class GridDepthTest : public testing::TestWithParam<ViewCase> {};
+
+// Two flat patches, z = 0 and z = 1: the views look down from above, so the upper one is
+// nearer; the corners lie where the drawing puts the samples.
+TEST_P(GridDepthTest, DepthGrowsAwayFromTheViewer) {
+  SceneOptions options;
+  options.CurvesR = 4, options.CurvesS = 3;
+  std::vector<DepthTriangle> patches[2];
+  for (int k = 0; k < 2; ++k) {
+    FieldTexts fields;
+    fields.RovX = "r", fields.RovY = "s", fields.RovZ = k == 0 ? "0" : "1";
+    fields.R1 = "-1", fields.R2 = "1", fields.S1 = "-1", fields.S2 = "1";
+    fields.Alfa = GetParam().alfa, fields.Beta = GetParam().beta;
+    TDraw3D draw;
+    const auto grid = SampleSurface(draw, fields, options);
+    ASSERT_NE(grid, nullptr);
+    draw.InitImage(100, 80);
+    draw.SetWindow(-3, 3, -3, 3);
+    patches[k] = GridTriangles(draw, *grid);
+    ASSERT_EQ(patches[k].size(), 2u * (grid->CountR - 1) * (grid->CountS - 1));
+    for (size_t t = 0; t < patches[k].size(); t += 2) {
+      const size_t cell = t / 2, columns = static_cast<size_t>(grid->CountS - 1);
+      const TPlanePoint plane =
+          draw.Project(grid->At(static_cast<int>(cell / columns), static_cast<int>(cell % columns)));
+      EXPECT_NEAR(patches[k][t].Corners[0][0], draw.PixelX(plane.U) + 0.5, 0.5);
+      EXPECT_NEAR(patches[k][t].Corners[0][1], draw.PixelY(plane.V) + 0.5, 0.5);
+    }
+  }
+  for (size_t t = 0; t < patches[0].size(); ++t) {
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_LT(patches[1][t].Corners[c][2], patches[0][t].Corners[c][2]);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, GridDepthTest,
+                         testing::Values(ViewCase{"Default", "30", "20"},
+                                         ViewCase{"TurnedSteep", "200", "70"},
+                                         ViewCase{"PastTheTop", "30", "150"}),
+                         [](const testing::TestParamInfo<ViewCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace axo
