@@ -1,7 +1,7 @@
 // The exact back-to-front order of filled triangles: the default torus at 200 x 200 cells (and
-// at 400 x 400), and at 60 x 60 cells the surfaces that cut each other or themselves. The
-// surfaces are evaluated beforehand; the counters tell how many polygons and corners a vector
-// file of the order would hold.
+// at 400 x 400), and at 60 x 60 cells the surfaces that cut each other or themselves, on every
+// core and on one thread. The surfaces are evaluated beforehand; the counters tell how many
+// polygons and corners a vector file of the order would hold.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 namespace axo {
 namespace {
 
+// Arguments: cells across each parameter, threads (0: every core).
 void BM_PaintersOrder(benchmark::State& state, const test::DepthScene& scene) {
   const std::vector<DepthTriangle> triangles =
       test::SceneTriangles(scene, static_cast<int>(state.range(0)), kViewImageWidth, kViewImageHeight);
@@ -21,6 +22,7 @@ void BM_PaintersOrder(benchmark::State& state, const test::DepthScene& scene) {
   }
   DepthOrderOptions options;
   options.Clip = PictureBox{0, 0, kViewImageWidth, kViewImageHeight};
+  options.Threads = static_cast<int>(state.range(1));
   size_t polygons = 0, corners = 0;
   for (auto _ : state) {
     const std::vector<DepthPolygon> order = PaintersOrder(triangles, options);
@@ -40,9 +42,9 @@ void BM_PaintersOrder(benchmark::State& state, const test::DepthScene& scene) {
         benchmark::RegisterBenchmark(("BM_PaintersOrder/" + scene.Name).c_str(), BM_PaintersOrder, scene);
     bench->Unit(benchmark::kMillisecond);
     if (scene.Name == "Torus") {
-      bench->Arg(200)->Arg(400);
+      bench->Args({200, 0})->Args({200, 1})->Args({400, 0});
     } else {
-      bench->Arg(60);
+      bench->Args({60, 0})->Args({60, 1});
     }
   }
   return true;

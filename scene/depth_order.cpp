@@ -397,20 +397,26 @@ class Sorter {
   // In an order of their own (so the result does not depend on the caller's), without those
   // that cannot be drawn, cut to the box and oriented alike.
   void Take(std::span<const DepthTriangle> triangles) {
-    std::vector<uint32_t> sorted;
+    // By the first corner's x, then by everything. -0 and +0 sort alike, and become +0 below:
+    // equal triangles give equal bytes.
+    std::vector<std::pair<double, uint32_t>> sorted;
     sorted.reserve(triangles.size());
     for (size_t k = 0; k < triangles.size(); ++k) {
       bool finite = true;
       for (const auto& corner : triangles[k].Corners) {
         for (double v : corner) finite = finite && std::isfinite(v);
       }
-      if (finite) sorted.push_back(static_cast<uint32_t>(k));
+      if (finite) sorted.push_back({triangles[k].Corners[0][0], static_cast<uint32_t>(k)});
     }
-    // -0 and +0 sort alike, and become +0 below: equal triangles give equal bytes.
-    std::sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
-      const DepthTriangle& s = triangles[a];
-      const DepthTriangle& t = triangles[b];
-      if (s.Corners != t.Corners) return s.Corners < t.Corners;
+    std::sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      const DepthTriangle& s = triangles[a.second];
+      const DepthTriangle& t = triangles[b.second];
+      for (int c = 0; c < 3; ++c) {
+        for (int m = 0; m < 3; ++m) {
+          if (s.Corners[c][m] != t.Corners[c][m]) return s.Corners[c][m] < t.Corners[c][m];
+        }
+      }
       if (s.Fill != t.Fill) return s.Fill < t.Fill;
       return s.Source < t.Source;
     });
@@ -428,7 +434,7 @@ class Sorter {
     lengths_.reserve(corners_.capacity());
     Ring ring, cut;
     std::vector<long double> values;
-    for (uint32_t index : sorted) {
+    for (const auto& [x, index] : sorted) {
       const DepthTriangle& t = triangles[index];
       ring.clear();
       for (const auto& c : t.Corners) ring.push_back({c[0] + 0.0, c[1] + 0.0});
