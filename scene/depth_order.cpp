@@ -28,11 +28,12 @@ namespace {
 
 // Decisions are taken to 2^-36 of the coordinates and depths they involve: the inputs are
 // doubles with rounding of about 2^-53 of themselves, and the long double work adds less, so
-// this stays a hundred thousand times above the noise; at picture sizes it is below 10^-7 pixel.
+// this stays a hundred thousand times above the noise; in the largest picture (8192 pixels) it
+// is about 10^-7 pixel.
 constexpr long double kRelative = 1.0L / 68719476736.0L;  // 2^-36
 // Coordinates beyond this are cut off when no box is given: tolerances follow the coordinates,
-// and a corner far out would make its triangle's decisions coarse.
-constexpr double kGuard = 1099511627776.0;  // 2^40
+// and a corner far out would make its triangle's decisions coarse (here at most 2^-12 pixel).
+constexpr double kGuard = 16777216.0;  // 2^24
 // Cuts of one triangle in a row before a crossing is decided by its larger part instead: a
 // safety net for numbers so close to a tie that a cut cannot settle them.
 constexpr uint32_t kMaxLevel = 40;
@@ -53,7 +54,7 @@ struct Plane {
   long double X0, Y0, D0;  // a corner of the polygon and its depth
   long double Gx, Gy;      // the depth's change per pixel to the right and down
   long double Slope;       // |Gx| + |Gy|
-  double Eps;              // distances below this are ties: 2^-36 of its coordinates, at least 1
+  double Eps;              // distances below this are ties: 2^-36 of its largest coordinate (or of 1)
   long double DepthEps;    // depths closer than this are ties: 2^-36 of its depths
 
   long double At(const Point& p) const { return D0 + Gx * (p.X - X0) + Gy * (p.Y - Y0); }
@@ -125,10 +126,12 @@ void SplitRing(const Point* ring, size_t n, const long double* values, long doub
     if (low != nullptr && a <= tol) low->push_back(ring[k]);
     if (high != nullptr && a >= -tol) high->push_back(ring[k]);
     if ((a < -tol && b > tol) || (a > tol && b < -tol)) {
-      // Between the two corners, whatever the rounding: t lies in (0, 1).
-      const long double t = a / (a - b);
-      const Point& p = ring[k];
-      const Point& q = ring[m];
+      // Measured from the nearer corner, so that a far one (of a triangle cut to the box)
+      // costs no precision; t lies in (0, 1/2] whatever the rounding.
+      const bool fromP = std::fabs(a) <= std::fabs(b);
+      const Point& p = fromP ? ring[k] : ring[m];
+      const Point& q = fromP ? ring[m] : ring[k];
+      const long double t = fromP ? a / (a - b) : b / (b - a);
       const Point cut{static_cast<double>(p.X + t * (static_cast<long double>(q.X) - p.X)),
                       static_cast<double>(p.Y + t * (static_cast<long double>(q.Y) - p.Y))};
       if (low != nullptr) low->push_back(cut);
@@ -164,14 +167,24 @@ class CellGrid {
     }
     const double width = std::max(bounds.MaxX - bounds.MinX, 1e-300);
     const double height = std::max(bounds.MaxY - bounds.MinY, 1e-300);
-    // About one cell per polygon, none smaller than a polygon's typical box.
+    // About one cell per polygon, none smaller than a polygon's typical box; larger while the
+    // lists would grow beyond a few entries per polygon (many large polygons among small ones).
     const auto count = static_cast<double>(boxes.size());
-    const double side =
+    double side =
         std::max({sides / count, std::sqrt(width * height / count), std::max(width, height) / kMaxCells});
     x0_ = bounds.MinX, y0_ = bounds.MinY;
-    scale_ = 1 / side;
-    nx_ = static_cast<int32_t>(std::clamp(std::floor(width * scale_) + 1, 1.0, double{kMaxCells}));
-    ny_ = static_cast<int32_t>(std::clamp(std::floor(height * scale_) + 1, 1.0, double{kMaxCells}));
+    for (;;) {
+      scale_ = 1 / side;
+      nx_ = static_cast<int32_t>(std::clamp(std::floor(width * scale_) + 1, 1.0, double{kMaxCells}));
+      ny_ = static_cast<int32_t>(std::clamp(std::floor(height * scale_) + 1, 1.0, double{kMaxCells}));
+      uint64_t entries = 0;
+      for (const Box& b : boxes) {
+        entries += static_cast<uint64_t>(Column(b.MaxX) - Column(b.MinX) + 1) *
+                   static_cast<uint64_t>(Row(b.MaxY) - Row(b.MinY) + 1);
+      }
+      if (entries <= 16 * boxes.size() + (uint64_t{1} << 20) || (nx_ == 1 && ny_ == 1)) break;
+      side *= 2;
+    }
     const size_t cells = static_cast<size_t>(nx_) * ny_;
     start_.assign(cells + 1, 0);
     const auto forCells = [&](const Box& b, const auto& visit) {
@@ -381,12 +394,15 @@ class Sorter {
       polygon.Fill = piece.Fill;
       polygon.Source = piece.Source;
       polygon.Corners.reserve(piece.Count);
+      // A corner on a cut may fall on its neighbour once rounded: written once.
       for (uint32_t c = 0; c < piece.Count; ++c) {
         const Point& p = corners_[piece.First + c];
         if (!polygon.Corners.empty() && polygon.Corners.back()[0] == p.X && polygon.Corners.back()[1] == p.Y)
           continue;
         polygon.Corners.push_back({p.X, p.Y});
       }
+      if (polygon.Corners.size() > 1 && polygon.Corners.back() == polygon.Corners.front())
+        polygon.Corners.pop_back();
     }
     return out;
   }
@@ -438,13 +454,14 @@ class Sorter {
       const DepthTriangle& t = triangles[index];
       ring.clear();
       for (const auto& c : t.Corners) ring.push_back({c[0] + 0.0, c[1] + 0.0});
-      if (Cross(ring[0], ring[1], ring[2]) < 0) std::swap(ring[1], ring[2]);
       const Box bounds = BoundsOf(ring);
       if (bounds.MinX < box.MinX || bounds.MaxX > box.MaxX || bounds.MinY < box.MinY ||
           bounds.MaxY > box.MaxY) {
         ClipToBox(ring, box, cut, values);
         if (ring.size() < 3) continue;
       }
+      // Turned once the coordinates are within the box, where the products cannot overflow.
+      if (TwiceArea(ring.data(), ring.size()) < 0) std::reverse(ring.begin(), ring.end());
       double magnitude = 1;
       for (const Point& p : ring) magnitude = std::max({magnitude, std::fabs(p.X), std::fabs(p.Y)});
       const auto eps = static_cast<double>(magnitude * kRelative);

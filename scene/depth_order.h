@@ -37,7 +37,7 @@ struct PictureBox {
 
 struct DepthOrderOptions {
   // What lies beyond the box is left out and polygons are cut at its sides: give the picture's
-  // box. Without it, coordinates are cut at +-2^40 pixels, beyond any picture.
+  // box. Without it, coordinates are cut at +-2^24 pixels, far beyond any picture.
   std::optional<PictureBox> Clip;
   // Leaves out each polygon that the polygons painted after it cover completely.
   bool LeaveOutHidden = true;

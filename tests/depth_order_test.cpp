@@ -286,6 +286,10 @@ std::vector<FixtureCase> Fixtures() {
        {Tri({1, 1, 2}, {9, 1, 2}, {5, 9, 2}), Tri({1, 8, 2}, {9, 8, 2}, {5, 0.5, 2}),
         Tri({0, 5, -3}, {10, 5, 7}, {5, 9.5, 2})}},
       {"Duplicates", {Tri({1, 1, 2}, {9, 1, 2}, {5, 9, 2}), Tri({1, 1, 2}, {9, 1, 2}, {5, 9, 2}, 1)}},
+      // Corners far beyond any picture, with small triangles through and over them.
+      {"FarCorners",
+       {Tri({2, 2, 0}, {1e300, 3, 1e300}, {3, 1e300, 0}), Tri({-1e200, 6, 5}, {8, 7, 1}, {8, 8, 1}),
+        Tri({4, 3, 1}, {9, 4, -1}, {5, 9, 3}), Tri({1, 5, -2}, {6, 1, -2}, {6, 6, 4})}},
   };
   for (uint32_t seed = 1; seed <= 8; ++seed) {
     cases.push_back({"Soup", RandomSoup(seed, 12 + 6 * static_cast<int>(seed))});
