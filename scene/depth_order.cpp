@@ -510,6 +510,8 @@ class Sorter {
     side([&](const Point& p) { return box.MaxX - static_cast<long double>(p.X); });
     side([&](const Point& p) { return static_cast<long double>(p.Y) - box.MinY; });
     side([&](const Point& p) { return box.MaxY - static_cast<long double>(p.Y); });
+    // A corner cut on a side lies on it, not a rounding beyond.
+    for (Point& p : ring) p = {std::clamp(p.X, box.MinX, box.MaxX), std::clamp(p.Y, box.MinY, box.MaxY)};
   }
 
   uint32_t Add(const Ring& ring, uint32_t plane, uint32_t fill, uint32_t source, uint32_t level) {
@@ -720,7 +722,8 @@ class Sorter {
         const uint32_t victim = pieces_[j].Area < pieces_[i].Area ? j : i;
         const uint32_t by = victim == i ? j : i;
         if (pieces_[victim].Level >= kMaxLevel) {
-          // Decided by the larger part: behind when more of its corners are.
+          // Decided as a whole: behind when its corners lie behind the other's plane on the
+          // whole.
           DepthsFrom(victim, by, scratch_.Values);
           long double sum = 0;
           for (long double v : scratch_.Values) sum += v;
@@ -797,7 +800,7 @@ class Sorter {
     // Cuts allowed before the rest is ordered by mean depth: a safety net no scene reaches.
     size_t budget = 64 * tasks.back().Items.size() + 1024;
     std::vector<std::pair<uint32_t, uint32_t>> edges;
-    std::vector<uint32_t> start, front;
+    std::vector<uint32_t> start, next;
     std::vector<double> key;
     while (!tasks.empty()) {
       CancellationPoint();
@@ -850,17 +853,18 @@ class Sorter {
         tasks.push_back({std::move(list), Kind::Order});
         continue;
       }
-      ListsOf(k, edges, start, front);
+      ListsOf(k, edges, start, next);
       key.resize(k);
       for (uint32_t a = 0; a < k; ++a) key[a] = Key(list[a]);
-      const GraphParts parts = OrderGraph(k, start, front, key, std::vector<bool>(k, true));
+      const GraphParts parts = OrderGraph(k, start, next, key, std::vector<bool>(k, true));
       // Pushed last part first, so that the first comes out first.
       for (size_t c = parts.Start.size() - 1; c-- > 0;) {
         std::vector<uint32_t> members;
         for (uint32_t m = parts.Start[c]; m < parts.Start[c + 1]; ++m)
           members.push_back(list[parts.Members[m]]);
         std::sort(members.begin(), members.end());
-        tasks.push_back({std::move(members), members.size() == 1 ? Kind::Emit : Kind::Cut});
+        const Kind kind = members.size() == 1 ? Kind::Emit : Kind::Cut;
+        tasks.push_back({std::move(members), kind});
       }
     }
     return out;

@@ -463,6 +463,34 @@ TEST(DepthOrderTest, SameTrianglesInAnyOrderOnAnyThreadsGiveTheSameBytes) {
   }
 }
 
+// Triangles made of extreme and nearly equal numbers: the order ends, and every polygon it
+// gives has at least three finite corners within the box.
+TEST(DepthOrderTest, ExtremeNumbersGiveFinitePolygons) {
+  const double values[] = {0, -0.0, 1e-300, 5, 5 + 1e-12, 7, -1e300, 1e300, 1e20, -3e9, 2.5e-7};
+  std::mt19937 random(11);
+  std::vector<DepthTriangle> triangles;
+  for (int k = 0; k < 300; ++k) {
+    DepthTriangle t;
+    for (auto& corner : t.Corners) {
+      for (double& v : corner) v = values[random() % std::size(values)];
+    }
+    t.Source = static_cast<uint32_t>(k);
+    triangles.push_back(t);
+  }
+  for (const std::optional<PictureBox>& clip :
+       {std::optional<PictureBox>{}, std::optional{PictureBox{0, 0, 10, 10}}}) {
+    for (const DepthPolygon& p : PaintersOrder(triangles, Keeping(true, clip))) {
+      ASSERT_GE(p.Corners.size(), 3u);
+      for (const auto& c : p.Corners) {
+        ASSERT_TRUE(std::isfinite(c[0]) && std::isfinite(c[1]));
+        if (clip) {
+          EXPECT_TRUE(c[0] >= 0 && c[0] <= 10 && c[1] >= 0 && c[1] <= 10) << c[0] << ", " << c[1];
+        }
+      }
+    }
+  }
+}
+
 TEST(DepthOrderTest, RequestedInterruptionStopsTheOrder) {
   Interruption stop;
   stop.Request();
