@@ -5,11 +5,14 @@
 //    difference of their depths is linear there, so its values at that part's corners say
 //    which one is behind, or that they cross; then the smaller one is cut along the other's
 //    plane and its pieces are decided again.
-// 2. The pairs give a graph (behind -> in front); a cycle of it (three triangles overlapping
-//    like a fan) is ordered by a BSP tree of its own few polygons.
+// 2. The pairs give a graph (behind -> in front); a cycle of it (thin triangles overlapping
+//    like a fan round a pole) is ordered by a BSP tree of its own few polygons, which cuts
+//    only while a cycle is left.
 // 3. The graph is walked back to front, farthest first where it leaves a choice.
 // 4. A polygon that the ones painted after it cover completely is left out.
-// Each polygon keeps the plane of its whole triangle, so cutting never changes a depth.
+// Each polygon keeps the plane of its whole triangle, so cutting never changes a depth. The
+// pairs of the triangles taken in and the covering are worked out on all threads, each item on
+// its own, and gathered in a fixed order: the result does not depend on the threads.
 #include "scene/depth_order.h"
 
 #include <algorithm>
@@ -138,6 +141,21 @@ void SplitRing(const Point* ring, size_t n, const long double* values, long doub
       if (high != nullptr) high->push_back(cut);
     }
   }
+}
+
+// values receives, for each corner of the ring, twice the area it makes with the side from ->
+// to (positive on the inner side of a polygon that turns as Cross does); returns 1 when some
+// lie beyond tol inside, 2 when some lie beyond it outside, 3 for both.
+int SideValues(const Ring& ring, const Point& from, const Point& to, double tol,
+               std::vector<long double>& values) {
+  values.clear();
+  int where = 0;
+  for (const Point& p : ring) {
+    const double v = Cross(from, to, p);
+    values.push_back(v);
+    where |= v > tol ? 1 : v < -tol ? 2 : 0;
+  }
+  return where;
 }
 
 // The tolerances of a decision between two polygons: a point of their common part may lie eps
@@ -583,16 +601,9 @@ class Sorter {
     common.assign(CornersOf(a), CornersOf(a) + a.Count);
     const Point* pb = CornersOf(b);
     for (uint32_t k = 0; k < b.Count; ++k) {
-      const Point& from = pb[k];
-      const Point& to = pb[k + 1 == b.Count ? 0 : k + 1];
       const double tol = eps * lengths_[b.First + k];
-      scratch.Values.clear();
-      bool outside = false;
-      for (const Point& p : common) {
-        scratch.Values.push_back(Cross(from, to, p));
-        outside = outside || scratch.Values.back() < -tol;
-      }
-      if (!outside) continue;
+      if ((SideValues(common, pb[k], pb[k + 1 == b.Count ? 0 : k + 1], tol, scratch.Values) & 2) == 0)
+        continue;
       SplitRing(common.data(), common.size(), scratch.Values.data(), tol, nullptr, &scratch.Cut);
       common.swap(scratch.Cut);
       if (common.size() < 3) return false;
@@ -990,18 +1001,10 @@ class Sorter {
     cur.assign(ring, ring + n);
     const Point* pc = CornersOf(cover);
     for (uint32_t k = 0; k < cover.Count; ++k) {
-      const Point& from = pc[k];
-      const Point& to = pc[k + 1 == cover.Count ? 0 : k + 1];
       const double tol = eps * lengths_[cover.First + k];
-      s.Values.clear();
-      bool in = false, beyond = false;
-      for (const Point& p : cur) {
-        s.Values.push_back(Cross(from, to, p));
-        in = in || s.Values.back() > tol;
-        beyond = beyond || s.Values.back() < -tol;
-      }
-      if (!beyond) continue;
-      if (!in) {  // wholly outside this side: nothing of it is covered
+      const int where = SideValues(cur, pc[k], pc[k + 1 == cover.Count ? 0 : k + 1], tol, s.Values);
+      if ((where & 2) == 0) continue;
+      if ((where & 1) == 0) {  // wholly outside this side: nothing of it is covered
         Keep(cur.data(), static_cast<uint32_t>(cur.size()), s);
         return;
       }
