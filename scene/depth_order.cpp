@@ -25,6 +25,7 @@
 
 #include "runtime/cancel.h"
 #include "runtime/parallel.h"
+#include "scene/shading.h"
 
 namespace axo {
 namespace {
@@ -1039,10 +1040,7 @@ std::vector<DepthPolygon> PaintersOrder(std::span<const DepthTriangle> triangles
 std::vector<DepthTriangle> GridTriangles(const TDraw3D& draw, const SurfaceGrid& grid, uint32_t firstSource) {
   std::vector<DepthTriangle> out;
   if (grid.CountR < 2 || grid.CountS < 2) return out;
-  // Depth runs against the cross product of the projection's rows, which points to the viewer.
-  const long double ux = draw.AxisXu, uy = draw.AxisYu, uz = draw.AxisZu;
-  const long double vx = draw.AxisXv, vy = draw.AxisYv, vz = draw.AxisZv;
-  const long double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+  const Vector3 toward = TowardViewer(draw);  // depth grows the other way
   const size_t rows = static_cast<size_t>(grid.CountR), columns = static_cast<size_t>(grid.CountS);
   std::vector<std::array<double, 3>> at(rows * columns);
   for (size_t k = 0; k < at.size(); ++k) {
@@ -1051,7 +1049,7 @@ std::vector<DepthTriangle> GridTriangles(const TDraw3D& draw, const SurfaceGrid&
     const TExtendedPlanePoint plane = draw.ProjectExtended(p);
     at[k] = {static_cast<double>(draw.ExactPixelX(static_cast<double>(plane.U)) + 0.5L),
              static_cast<double>(draw.ExactPixelY(static_cast<double>(plane.V)) + 0.5L),
-             static_cast<double>(-(nx * p.X + ny * p.Y + nz * p.Z))};
+             static_cast<double>(-(toward[0] * p.X + toward[1] * p.Y + toward[2] * p.Z))};
   }
   // A window that mirrors one axis turns the picture's orientation of a side around.
   const bool mirrored = (draw.ScaleX < 0) != (draw.ScaleY < 0);
