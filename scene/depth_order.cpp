@@ -845,8 +845,10 @@ class Sorter {
       const auto k = static_cast<uint32_t>(list.size());
       edges.clear();
       bool crossed = false;
+      StepCountdown steps;
       for (uint32_t a = 0; a < k && !crossed; ++a) {
         for (uint32_t b = a + 1; b < k && !crossed; ++b) {
+          steps.Step();
           const Relation relation = Relate(list[a], list[b], scratch_);
           if (relation == Relation::FirstBehind) edges.push_back({a, b});
           if (relation == Relation::SecondBehind) edges.push_back({b, a});
