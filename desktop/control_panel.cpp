@@ -48,7 +48,7 @@ class DrawingCount {
 
 TControl_Panel::TControl_Panel()
     // Inside an evaluation that keeps a drawing from its next curve end, only Exit answers.
-    : watchdog_([this] { ProcessMessagesOnlyFor(Exit_Button); }) {
+    : watchdog_([this] { ProcessMessagesOnlyFor({Exit_Button}); }) {
   // A floating-point fault that ends a handler is shown as a sentence.
   SetHandlerErrorText([](const std::exception& error) {
     QString text = QString::fromUtf8(error.what());

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <vector>
 
 namespace axo::platform {
 
@@ -42,10 +43,11 @@ void ShowApplicationError(const QString& text);
 void ProcessMessages();
 
 // Handles pending events while a handler is busy with a long computation: windows repaint,
-// move and resize and timers run, but of the user's input only a click on the given button
-// (with the mouse, or with the space bar while it has the focus) is handled, which runs its
-// handler; every other input is dropped, so that no other handler runs inside the computation.
-void ProcessMessagesOnlyFor(QAbstractButton* button);
+// move and resize and timers run, but of the user's input only a click on one of the given
+// buttons (with the mouse, or with the space bar while it has the focus) is handled, which runs
+// its handler; every other input is dropped, so that no other handler runs inside the
+// computation. Null buttons are left out.
+void ProcessMessagesOnlyFor(std::vector<QAbstractButton*> buttons);
 
 // Ends the program at once with status 0: no further event is handled.
 [[noreturn]] void Halt();

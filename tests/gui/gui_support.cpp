@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +154,40 @@ int ShownDifferences(desktop::ViewWindow& view, const TDraw3D& expected) {
     }
   }
   return wrong;
+}
+
+namespace {
+
+QWindow* WindowOf(QWidget* widget) {
+  return widget->window()->windowHandle();
+}
+
+QPoint InWindow(QWidget* widget, QPoint at) {
+  if (at.isNull()) at = widget->rect().center();
+  return widget->mapTo(widget->window(), at);
+}
+
+}  // namespace
+
+void PressThroughWindow(QWidget* widget, Qt::MouseButton button, QPoint at) {
+  QTest::mousePress(WindowOf(widget), button, Qt::NoModifier, InWindow(widget, at));
+}
+
+void ReleaseThroughWindow(QWidget* widget, Qt::MouseButton button, QPoint at) {
+  QTest::mouseRelease(WindowOf(widget), button, Qt::NoModifier, InWindow(widget, at));
+}
+
+void MoveThroughWindow(QWidget* widget, QPoint at) {
+  QTest::mouseMove(WindowOf(widget), InWindow(widget, at));
+}
+
+void ClickThroughWindow(QWidget* widget, Qt::MouseButton button, QPoint at) {
+  PressThroughWindow(widget, button, at);
+  ReleaseThroughWindow(widget, button, at);
+}
+
+void KeyThroughWindow(QWidget* window, Qt::Key key) {
+  QTest::keyClick(WindowOf(window), key);
 }
 
 Watchdog::Watchdog(int seconds)

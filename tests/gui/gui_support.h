@@ -132,6 +132,15 @@ inline int ShownDifferences(desktop::ViewWindow& view) {
 
 using test::InkedPixels;
 
+// Input as the window system delivers it: through the top-level window that holds the widget,
+// which hands it on to the widget under the mouse or with the focus. at: a point of the widget,
+// its centre when null.
+void PressThroughWindow(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = {});
+void ReleaseThroughWindow(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = {});
+void MoveThroughWindow(QWidget* widget, QPoint at);
+void ClickThroughWindow(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = {});
+void KeyThroughWindow(QWidget* window, Qt::Key key);
+
 // Ends the process with status 3 if it is still alive after the given time, unless the
 // watchdog was destroyed first: a test that would hang fails instead.
 class Watchdog {

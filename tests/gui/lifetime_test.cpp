@@ -120,10 +120,43 @@ INSTANTIATE_TEST_SUITE_P(Lifetime, ExitTest,
                                            ExitCase{"DuringAnEndlessDrawing", "0", 120}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// One evaluation of this formula multiplies 2^31 times, some ten seconds; the drawing would take
-// days. Once it has not reached a curve end for a while, Exit answers and nothing else does: a
-// click on Start and typing into a field are dropped.
-TEST_F(ProgramTest, ExitEndsTheProgramInsideALongEvaluation) {
+// One evaluation of this formula multiplies 2^31 times, some ten seconds; a drawing or a frame
+// of it would take days. Once it has not reached a curve end for a while, Exit answers and
+// nothing else does: a click on Start, typing into a field and a right click on the picture
+// are dropped. Every input travels as the window system delivers it, through the top-level
+// window that holds the widget.
+struct LongEvaluationCase {
+  const char* Name;
+  void (*Begin)(desktop::TControl_Panel&);
+  const char* Angles;  // as the computation found them
+};
+
+std::ostream& operator<<(std::ostream& out, const LongEvaluationCase& c) {
+  return out << c.Name;
+}
+
+const LongEvaluationCase kLongEvaluations[] = {
+    {"Start", [](desktop::TControl_Panel& p) { ClickThroughWindow(p.Start_Button); }, "alfa 30, beta 20"},
+    {"DragFrame",
+     [](desktop::TControl_Panel& p) {
+       PressThroughWindow(p.Draw3D->Image, Qt::LeftButton, {100, 100});
+       MoveThroughWindow(p.Draw3D->Image, {160, 110});  // 28.8 and 8 degrees
+     },
+     "alfa 1, beta 28"},
+    {"KeyFrame",
+     [](desktop::TControl_Panel& p) {
+       p.Draw3D->activateWindow();
+       ASSERT_TRUE(QTest::qWaitForWindowActive(p.Draw3D.get()));
+       ClickThroughWindow(p.Draw3D->Image, Qt::LeftButton, {10, 10});
+       KeyThroughWindow(p.Draw3D.get(), Qt::Key_Left);
+     },
+     "alfa 35, beta 20"},
+    {"MenuFrame", [](desktop::TControl_Panel& p) { p.Choices->FitToSurface()->trigger(); }, "alfa 30, beta 20"},
+};
+
+class LongEvaluationTest : public ProgramTest, public ::testing::WithParamInterface<LongEvaluationCase> {};
+
+TEST_P(LongEvaluationTest, OnlyExitAnswersAndEndsTheProgram) {
   const ChildReport report;
   EXPECT_EXIT(
       {
@@ -133,21 +166,46 @@ TEST_F(ProgramTest, ExitEndsTheProgramInsideALongEvaluation) {
         const EventSpy hidden(view, QEvent::Hide, [&] { report.Write("view hidden"); });
         QTimer::singleShot(desktop::kUnresponsiveAfter + std::chrono::milliseconds(500), [&] {
           const auto state = [&] {
-            return "drawings " + std::to_string(panel->RunningDrawings()) + ", curves " +
-                   std::to_string(repaints->Count()) + ", alfa " + panel->EditAlfa->text().toStdString();
+            return "drawings " + std::to_string(panel->RunningDrawings()) + ", alfa " +
+                   panel->EditAlfa->text().toStdString() + ", beta " + panel->EditBeta->text().toStdString();
           };
           report.Write(state());
-          ClickStart();
-          QTest::keyClicks(panel->EditAlfa, "5");
-          QTest::mouseClick(view->Image, Qt::RightButton);
+          ClickThroughWindow(panel->Start_Button);
+          ClickThroughWindow(panel->EditBeta);
+          KeyThroughWindow(panel.get(), Qt::Key_5);
+          ClickThroughWindow(view->Image, Qt::RightButton);
           report.Write(state());
-          QTest::mouseClick(panel->Exit_Button, Qt::LeftButton);
+          ClickThroughWindow(panel->Exit_Button);
         });
-        ClickStart();
+        GetParam().Begin(*panel);
+        QCoreApplication::processEvents();
         std::_Exit(4);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(report.Read(), "drawings 1, curves 0, alfa 30\ndrawings 1, curves 0, alfa 30\nview hidden\n");
+  const std::string seen = std::string("drawings 1, ") + GetParam().Angles + "\n";
+  EXPECT_EQ(report.Read(), seen + seen + "view hidden\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifetime, LongEvaluationTest, ::testing::ValuesIn(kLongEvaluations),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A real click on Exit ends the program also between curves, where every input is handled.
+TEST_F(ProgramTest, ExitClickedThroughTheWindowDuringADrawing) {
+  EXPECT_EXIT(
+      {
+        const Watchdog watchdog(30);
+        panel->EditR2->setText("0");  // endless
+        bool clicked = false;  // the click handles events itself, so this step runs inside it
+        const EveryCurve exit([&] {
+          if (clicked || repaints->Count() < 20) return !clicked;
+          clicked = true;
+          ClickThroughWindow(panel->Exit_Button);
+          return false;
+        });
+        ClickThroughWindow(panel->Start_Button);
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ProgramTest, ClosingTheViewWindowEndsTheEventLoop) {
