@@ -98,7 +98,8 @@ QAbstractButton* ButtonAt(const std::vector<QAbstractButton*>& buttons, const QO
 // The button of these that has the keyboard focus in a top-level window, or null.
 QAbstractButton* FocusedButton(const std::vector<QAbstractButton*>& buttons, const QObject* window) {
   for (QAbstractButton* button : buttons) {
-    if (button != nullptr && button->hasFocus() && button->isEnabled() && button->window()->windowHandle() == window)
+    if (button != nullptr && button->hasFocus() && button->isEnabled() &&
+        button->window()->windowHandle() == window)
       return button;
   }
   return nullptr;
@@ -128,9 +129,8 @@ class OnlyButtonInput : public QObject {
       case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && !key->isAutoRepeat()) {
-          Press(event->type() == QEvent::KeyPress, watched->isWindowType()
-                                                        ? FocusedButton(buttons_, watched)
-                                                        : Listed(watched));
+          Press(event->type() == QEvent::KeyPress,
+                watched->isWindowType() ? FocusedButton(buttons_, watched) : Listed(watched));
         }
         return true;
       }

@@ -151,7 +151,8 @@ const LongEvaluationCase kLongEvaluations[] = {
        KeyThroughWindow(p.Draw3D.get(), Qt::Key_Left);
      },
      "alfa 35, beta 20"},
-    {"MenuFrame", [](desktop::TControl_Panel& p) { p.Choices->FitToSurface()->trigger(); }, "alfa 30, beta 20"},
+    {"MenuFrame", [](desktop::TControl_Panel& p) { p.Choices->FitToSurface()->trigger(); },
+     "alfa 30, beta 20"},
 };
 
 class LongEvaluationTest : public ProgramTest, public ::testing::WithParamInterface<LongEvaluationCase> {};
@@ -195,7 +196,7 @@ TEST_F(ProgramTest, ExitClickedThroughTheWindowDuringADrawing) {
       {
         const Watchdog watchdog(30);
         panel->EditR2->setText("0");  // endless
-        bool clicked = false;  // the click handles events itself, so this step runs inside it
+        bool clicked = false;         // the click handles events itself, so this step runs inside it
         const EveryCurve exit([&] {
           if (clicked || repaints->Count() < 20) return !clicked;
           clicked = true;
