@@ -21,27 +21,16 @@ std::string FieldText(const Edit* edit) {
   return edit->text().toStdString();
 }
 
-// Counts a running drawing for as long as it runs, also when a fault leaves it, and tells the
-// watchdog: a drawing that ends returns to its outer one at a curve end, or to the event loop.
+// Counts a running drawing for as long as it runs, also when a fault leaves it.
 class DrawingCount {
  public:
-  DrawingCount(int& count, DrawingWatchdog& watchdog) : count_(count), watchdog_(watchdog) {
-    ++count_;
-    watchdog_.Progress();
-  }
-  ~DrawingCount() {
-    if (--count_ == 0) {
-      watchdog_.Idle();
-    } else {
-      watchdog_.Progress();
-    }
-  }
+  explicit DrawingCount(int& count) : count_(count) { ++count_; }
+  ~DrawingCount() { --count_; }
   DrawingCount(const DrawingCount&) = delete;
   DrawingCount& operator=(const DrawingCount&) = delete;
 
  private:
   int& count_;
-  DrawingWatchdog& watchdog_;
 };
 
 }  // namespace
@@ -144,8 +133,8 @@ void TControl_Panel::Plocha() {
 SweepOutcome TControl_Panel::DrawPicture(SweepHost& host, bool fit, SampleCache* samples) {
   // A raster that follows the window catches up with a resize it had to let pass.
   if (runningDrawings_ == 0 && Choices->FollowsWindow()) Choices->FitRasterToWindow();
-  const DrawingCount running(runningDrawings_, watchdog_);
-  const InterruptionScope keepExitReachable(watchdog_.Signal());
+  const DrawingCount running(runningDrawings_);
+  const DrawingWatchdog::Running keepExitReachable(watchdog_);
   hasDrawn_ = true;
   // A copy: the menu may change the options while this drawing yields.
   SceneOptions options = Choices->Options();

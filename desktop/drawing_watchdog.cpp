@@ -3,28 +3,33 @@
 #include <algorithm>
 
 namespace axo::desktop {
-namespace {
 
-using Clock = std::chrono::steady_clock;
-
-}  // namespace
-
-DrawingWatchdog::DrawingWatchdog(std::function<void()> whileStuck, std::chrono::milliseconds patience)
+DrawingWatchdog::DrawingWatchdog(std::function<void()> whileStuck, std::chrono::milliseconds patience,
+                                 std::function<Clock::time_point()> clock)
     : interruption_(std::move(whileStuck)),
       patience_(patience),
+      clock_(std::move(clock)),
       thread_([this](std::stop_token stop) { Watch(stop); }) {}
 
 DrawingWatchdog::~DrawingWatchdog() = default;
 
+void DrawingWatchdog::EndInterruption() {
+  if (!interrupted_) return;
+  interrupted_ = false;
+  interruption_.Withdraw();
+}
+
 void DrawingWatchdog::Progress() {
-  lastProgress_ = Clock::now().time_since_epoch().count();
+  const std::lock_guard lock(mutex_);
+  lastProgress_ = clock_();
   busy_ = true;
-  if (interrupted_.exchange(false)) interruption_.Withdraw();
+  EndInterruption();
 }
 
 void DrawingWatchdog::Idle() {
+  const std::lock_guard lock(mutex_);
   busy_ = false;
-  if (interrupted_.exchange(false)) interruption_.Withdraw();
+  EndInterruption();
 }
 
 void DrawingWatchdog::Watch(std::stop_token stop) {
@@ -32,11 +37,23 @@ void DrawingWatchdog::Watch(std::stop_token stop) {
   const Clock::duration look = std::max<Clock::duration>(patience_ / 10, std::chrono::milliseconds(1));
   std::unique_lock lock(mutex_);
   while (!wake_.wait_for(lock, stop, look, [] { return false; }) && !stop.stop_requested()) {
-    if (!busy_ || interrupted_) continue;
-    const Clock::time_point last{Clock::duration(lastProgress_.load())};
-    if (Clock::now() - last < patience_) continue;
+    if (!busy_ || interrupted_ || clock_() - lastProgress_ < patience_) continue;
     interrupted_ = true;
     interruption_.Request();
+  }
+}
+
+DrawingWatchdog::Running::Running(DrawingWatchdog& watchdog)
+    : watchdog_(watchdog), scope_(watchdog.Signal()) {
+  ++watchdog_.running_;
+  watchdog_.Progress();
+}
+
+DrawingWatchdog::Running::~Running() {
+  if (--watchdog_.running_ == 0) {
+    watchdog_.Idle();
+  } else {
+    watchdog_.Progress();
   }
 }
 
