@@ -1,14 +1,10 @@
 #include "desktop/control_panel.h"
 
-#include "desktop/number_text.h"
 #include "desktop/window_sweep_host.h"
+#include "desktop/work_progress.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
-#include "runtime/cancel.h"
 #include "runtime/fp_fault.h"
-#include "runtime/parse_real.h"
-#include "scene/render_scene.h"
-#include "sweep/set_y2.h"
 
 namespace axo::desktop {
 namespace {
@@ -21,23 +17,12 @@ std::string FieldText(const Edit* edit) {
   return edit->text().toStdString();
 }
 
-// Counts a running drawing for as long as it runs, also when a fault leaves it.
-class DrawingCount {
- public:
-  explicit DrawingCount(int& count) : count_(count) { ++count_; }
-  ~DrawingCount() { --count_; }
-  DrawingCount(const DrawingCount&) = delete;
-  DrawingCount& operator=(const DrawingCount&) = delete;
-
- private:
-  int& count_;
-};
-
 }  // namespace
 
 TControl_Panel::TControl_Panel()
-    // Inside an evaluation that keeps a drawing from its next curve end, only Exit answers.
-    : watchdog_([this] { ProcessMessagesOnlyFor({Exit_Button}); }) {
+    // Inside an evaluation that keeps a drawing from its next curve end, only Exit answers, and
+    // the Cancel of the slow work that runs, if any.
+    : watchdog_([this] { WorkProgress::WhileStuck(Exit_Button); }) {
   // A floating-point fault that ends a handler is shown as a sentence.
   SetHandlerErrorText([](const std::exception& error) {
     QString text = QString::fromUtf8(error.what());
@@ -83,6 +68,20 @@ TControl_Panel::TControl_Panel()
   Start_Button->SetOnClick([this] { Plocha(); });
   Exit_Button->SetOnClick([this] { Exit(); });
   for (Edit* edge : {EditX1, EditX2, EditY1}) edge->SetOnExit([this] { SetY2(); });
+  // The edits and the model hold the same texts: typed ones go to the model, and the texts the
+  // program sets show in the edits from their start.
+  for (const FieldEdit& field : kFieldEdits) {
+    Edit* edit = this->*field.Control;
+    Model.SetField(field.Text, FieldText(edit));
+    connect(edit, &QLineEdit::textChanged, this,
+            [this, text = field.Text](const QString& typed) { Model.SetField(text, typed.toStdString()); });
+  }
+  connect(&Model, &PictureModel::FieldsChanged, this, [this] {
+    for (const FieldEdit& field : kFieldEdits) {
+      const QString text = QString::fromStdString(Model.Fields().*field.Text);
+      if ((this->*field.Control)->text() != text) (this->*field.Control)->SetText(text);
+    }
+  });
 
   SetCaption(Text("Control panel"));
   move(173, 9);
@@ -100,17 +99,16 @@ void TControl_Panel::SetDraw3D() {
   Draw3D->SetClientHeight(kViewImageHeight);
   Draw3D->InitImage(kViewImageWidth, kViewImageHeight);
   Draw3D->ClearImage(255, 255, 255);
-  Navigation = new PictureNavigation(*this);
-  Choices = new PictureChoices(*this);
-  Scenes = new SceneCommands(*this);
-  Exports = new ExportCommands(*this);
+  drawing_ = std::make_unique<PictureDrawing>(Model, *Draw3D, watchdog_);
+  Navigation = new PictureNavigation(Model, *Draw3D, *drawing_);
+  Choices = new PictureChoices(Model, *Draw3D, *Navigation);
+  Scenes = new SceneCommands(Model, *Draw3D, *Choices, *Navigation);
+  Exports = new ExportCommands(Model, *Draw3D, watchdog_);
   Draw3D->show();
 }
 
 void TControl_Panel::SetY2() {
-  const std::string text = axo::SetY2(Draw3D->Draw, FieldText(EditX1), FieldText(EditX2), FieldText(EditY1),
-                                      Draw3D->ClientWidth(), Draw3D->ClientHeight());
-  EditY2->SetText(QString::fromStdString(text));
+  Model.DeriveUpperEdge(Draw3D->Draw, Draw3D->ClientWidth(), Draw3D->ClientHeight());
 }
 
 void TControl_Panel::Exit() {
@@ -118,47 +116,10 @@ void TControl_Panel::Exit() {
   Halt();
 }
 
-FieldTexts TControl_Panel::Fields() const {
-  FieldTexts fields;
-  for (const FieldEdit& field : kFieldEdits) fields.*field.Text = FieldText(this->*field.Control);
-  return fields;
-}
-
 void TControl_Panel::Plocha() {
-  if (runningDrawings_ >= kMaxNestedDrawings) return;
+  if (RunningDrawings() >= kMaxNestedDrawings) return;
   WindowSweepHost host(*Draw3D, watchdog_);
-  DrawPicture(host);
-}
-
-SweepOutcome TControl_Panel::DrawPicture(SweepHost& host, bool fit, SampleCache* samples) {
-  // A raster that follows the window catches up with a resize it had to let pass.
-  if (runningDrawings_ == 0 && Choices->FollowsWindow()) Choices->FitRasterToWindow();
-  const DrawingCount running(runningDrawings_);
-  const DrawingWatchdog::Running keepExitReachable(watchdog_);
-  hasDrawn_ = true;
-  // A copy: the menu may change the options while this drawing yields.
-  SceneOptions options = Choices->Options();
-  options.Fit = fit;
-  if (options.IsDefault() && samples == nullptr) return axo::Plocha(Draw3D->Draw, Fields(), host);
-  FieldTexts fields = Fields();
-  // Start draws as it goes; a frame of a drag or zoom draws from the kept samples.
-  SceneOutcome outcome;
-  if (samples == nullptr) {
-    outcome = StartScene(Draw3D->Draw, fields, true, options, host);
-  } else {
-    RenderRequest request;
-    request.Cache = samples;
-    request.ReportSamples = false;
-    outcome = RenderScene(Draw3D->Draw, fields, true, options, host, request);
-  }
-  if (fit) {
-    // The fitted window, in the fields' shortest exact form: Start then draws the same.
-    const std::pair<Edit*, const std::string*> edges[] = {
-        {EditX1, &fields.X1}, {EditX2, &fields.X2}, {EditY1, &fields.Y1}, {EditY2, &fields.Y2}};
-    for (const auto& [edit, text] : edges)
-      edit->setText(QString::fromStdString(NumberText(FieldValue(*text))));
-  }
-  return outcome.Sweep;
+  drawing_->Draw(host);
 }
 
 }  // namespace axo::desktop

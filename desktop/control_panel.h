@@ -1,5 +1,6 @@
 // The control panel: every input of a drawing as text, the buttons Start and Exit, and the
-// creation of the view window. Start runs the surface sweep in the view window.
+// creation of the view window and of the helpers around it. Start runs the surface sweep in
+// the view window. The edits show the model's fields, and what is typed into them goes there.
 #pragma once
 
 #include <memory>
@@ -7,12 +8,13 @@
 #include "desktop/drawing_watchdog.h"
 #include "desktop/export_commands.h"
 #include "desktop/picture_choices.h"
+#include "desktop/picture_drawing.h"
+#include "desktop/picture_model.h"
 #include "desktop/picture_navigation.h"
 #include "desktop/scene_commands.h"
 #include "desktop/view_window.h"
 #include "platform/controls.h"
 #include "platform/form.h"
-#include "scene/render_scene.h"
 #include "sweep/sweep.h"
 
 namespace axo::desktop {
@@ -63,19 +65,14 @@ class TControl_Panel : public Form {
   void SetDraw3D();  // creation: the view window
 
   // The thirteen fields as the sweep reads them.
-  FieldTexts Fields() const;
-  int RunningDrawings() const { return runningDrawings_; }
-  // Whether a drawing was ever started, by Start or by turning and zooming.
-  bool HasDrawn() const { return hasDrawn_; }
-  // Draws the fields with the menu's choices into the view window's raster, as Start does but
-  // with the given host. Frames of turning and zooming draw through here. fit: the window is
-  // fitted to the surface first and the fields take the fitted edges. samples: kept from one
-  // frame for the next (see RenderScene).
-  SweepOutcome DrawPicture(SweepHost& host, bool fit = false, SampleCache* samples = nullptr);
+  const FieldTexts& Fields() const { return Model.Fields(); }
+  int RunningDrawings() const { return Model.RunningDrawings(); }
 
+  // The current picture's settings, declared first: everything below observes it.
+  PictureModel Model;
   std::unique_ptr<ViewWindow> Draw3D;
-  // Turning and zooming in the view window, the choices of its menu and its scene entries;
-  // owned by the view window.
+  // Turning and zooming in the view window, the choices of its menu, its scene and export
+  // entries; owned by the view window.
   PictureNavigation* Navigation = nullptr;
   PictureChoices* Choices = nullptr;
   SceneCommands* Scenes = nullptr;
@@ -85,9 +82,8 @@ class TControl_Panel : public Form {
   void FormCreate() override { SetDraw3D(); }
 
  private:
-  int runningDrawings_ = 0;
-  bool hasDrawn_ = false;
   DrawingWatchdog watchdog_;
+  std::unique_ptr<PictureDrawing> drawing_;
 };
 
 // Which edit holds which field of a drawing.

@@ -2,22 +2,19 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QProgressDialog>
 #include <memory>
 #include <vector>
 
-#include "desktop/control_panel.h"
+#include "desktop/file_dialogs.h"
 #include "desktop/number_text.h"
+#include "desktop/surface_drawing.h"
+#include "desktop/work_progress.h"
 #include "export/gif_file.h"
 #include "export/mesh_file.h"
 #include "export/vector_picture.h"
 #include "platform/application.h"
-#include "platform/message_box.h"
-#include "runtime/fp_fault.h"
 #include "runtime/numbers.h"
 #include "runtime/parse_real.h"
-#include "scene/render_scene.h"
-#include "scene/turntable.h"
 
 namespace axo::desktop {
 namespace {
@@ -45,36 +42,23 @@ const KindInfo& Info(ExportKind kind) {
   return kKinds[0];
 }
 
-// The user cancelled: the export ends and writes nothing.
-struct ExportCancelled {};
-
 // Runs an export's drawings off the screen: counts their curves on a progress dialog that
-// appears once the export has taken half a second, and ends it when the user cancels. A
-// message of the formulas ends it too and is the export's error.
-class ExportHost : public SweepHost {
+// appears once the export has taken half a second, whose Cancel ends it, and tells the watchdog
+// that the export moves on.
+class ExportHost : public FileDrawingHost {
  public:
-  ExportHost(QWidget* parent, int curves)
-      : progress_(QStringLiteral("Exporting…"), QStringLiteral("Cancel"), 0, curves, parent) {
-    progress_.setWindowTitle(QStringLiteral("Export"));
-    progress_.setWindowModality(Qt::ApplicationModal);
-    progress_.setMinimumDuration(500);
-    progress_.setAutoClose(false);
-    progress_.setAutoReset(false);
-    progress_.setValue(0);
+  ExportHost(QWidget* parent, DrawingWatchdog& watchdog, int curves)
+      : watchdog_(watchdog),
+        progress_(parent, QStringLiteral("Export"), QStringLiteral("Exporting…"), curves, 500, true) {}
+  void CurveDrawn(int sweep, int curve) override {
+    FileDrawingHost::CurveDrawn(sweep, curve);
+    watchdog_.Progress();
+    progress_.Step();
   }
-  void ShowMessage(const std::string& message) override { Message = message; }
-  // Without a user to end it, a drawing that would repeat a curve forever ends there.
-  bool ContinueEndless() override { return false; }
-  void CurveDrawn(int, int) override {
-    // A modal progress dialog handles pending events as it moves on: the Cancel button works.
-    progress_.setValue(std::min(progress_.value() + 1, progress_.maximum()));
-    if (progress_.wasCanceled()) throw ExportCancelled{};
-  }
-
-  std::string Message;
 
  private:
-  QProgressDialog progress_;
+  DrawingWatchdog& watchdog_;
+  WorkProgress progress_;
 };
 
 // The curves of one drawing with these options: the values of r, then those of s.
@@ -84,8 +68,9 @@ int CurvesOf(const SceneOptions& options) {
 
 }  // namespace
 
-ExportCommands::ExportCommands(TControl_Panel& panel) : QObject(panel.Draw3D.get()), panel_(panel) {
-  menu_ = panel.Draw3D->PictureMenu()->addMenu(QStringLiteral("Export"));
+ExportCommands::ExportCommands(PictureModel& model, ViewWindow& view, DrawingWatchdog& watchdog)
+    : QObject(&view), model_(model), view_(view), watchdog_(watchdog) {
+  menu_ = view.PictureMenu()->addMenu(QStringLiteral("Export"));
   for (const KindInfo& info : kKinds) {
     QAction* entry = menu_->addAction(QString::fromUtf8(info.Entry));
     entry->setData(static_cast<int>(info.Kind));
@@ -109,7 +94,7 @@ QAction* ExportCommands::Entry(ExportKind kind) const {
 }
 
 void ExportCommands::AskFrames() {
-  auto* dialog = new QInputDialog(panel_.Draw3D.get());
+  auto* dialog = new QInputDialog(&view_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("Animated GIF"));
   dialog->setLabelText(QStringLiteral("Frames of one whole turn:"));
@@ -124,80 +109,67 @@ void ExportCommands::AskFrames() {
 
 void ExportCommands::AskFile(ExportKind kind, int frames) {
   const KindInfo& info = Info(kind);
-  QFileDialog* dialog = NewSaveDialog(panel_.Draw3D.get(), QStringLiteral("Export"),
-                                      QString::fromUtf8(info.Filter), QString::fromUtf8(info.Suffix));
+  QFileDialog* dialog = NewSaveDialog(&view_, QStringLiteral("Export"), QString::fromUtf8(info.Filter),
+                                      QString::fromUtf8(info.Suffix));
   connect(dialog, &QFileDialog::fileSelected, this, [this, kind, frames](const QString& path) {
     RunHandler([this, kind, frames, path] {
       const QString error = Export(kind, path, frames);
-      if (!error.isEmpty()) ShowErrorBox(QStringLiteral("Export"), error);
+      if (!error.isEmpty()) ShowFileError(QStringLiteral("Export"), error);
     });
   });
   dialog->open();
 }
 
 QString ExportCommands::Export(ExportKind kind, const QString& path, int frames) {
-  const SceneOptions options = panel_.Choices->Options();
+  const Settings shown = model_.Shown();
+  const SceneOptions& options = shown.Options;
   const std::string file = path.toStdString();
-  // Off the screen: the window's picture and state stay as they are.
-  TDraw3D draw;
+  // Exit stays reachable, and so does the Cancel of the progress dialog.
+  const DrawingWatchdog::Running keepExitReachable(watchdog_);
+  DrawingOutcome outcome;
   std::string error;
-  try {
-    switch (kind) {
-      case ExportKind::Svg:
-      case ExportKind::Pdf: {
-        ExportHost host(panel_.Draw3D.get(), CurvesOf(options));
-        VectorPicture picture{options.Width, options.Height, options.Background, {}};
-        PolylineCollector lines(picture);
-        FieldTexts fields = panel_.Fields();
-        RenderRequest request;
-        request.Lines = &lines;
-        RenderScene(draw, fields, true, options, host, request);
-        if (!host.Message.empty()) return QString::fromStdString(host.Message);
+  switch (kind) {
+    case ExportKind::Svg:
+    case ExportKind::Pdf: {
+      ExportHost host(&view_, watchdog_, CurvesOf(options));
+      VectorPicture picture{options.Width, options.Height, options.Background, {}};
+      outcome = DrawLines(shown, host, picture);
+      if (WhyNoFile(outcome).empty())
         error = kind == ExportKind::Svg ? WriteSvgFile(picture, file) : WritePdfFile(picture, file);
-        break;
-      }
-      case ExportKind::Gif: {
-        ExportHost host(panel_.Draw3D.get(), frames);
-        Settings settings;
-        settings.Fields = panel_.Fields();
-        settings.Y2Given = true;
-        settings.Options = options;
-        // The frames as they come, one step of the progress each.
-        struct Kept final : FrameConsumer {
-          explicit Kept(ExportHost& host) : Host(host) {}
-          void Frame(int, const TDraw3D& picture) override {
-            Frames.push_back(std::make_unique<TDraw3D>(picture));
-            Host.CurveDrawn(1, 0);
-          }
-          ExportHost& Host;
-          std::vector<std::unique_ptr<TDraw3D>> Frames;
-        } kept(host);
-        const TurntableOutcome turned = DrawTurntable(settings, frames, host, false, kept);
-        if (!host.Message.empty()) return QString::fromStdString(host.Message);
-        if (turned.Faulted) throw FpFault(turned.Fault);
-        if (turned.FailedFrame >= 0) return {};
-        std::vector<const TDraw3D*> pictures;
-        for (const auto& frame : kept.Frames) pictures.push_back(frame.get());
-        // About three seconds a turn.
-        const int delay = std::clamp((3000 / frames + 5) / 10 * 10, kMinGifDelayMs, kMaxGifDelayMs);
-        error = WriteGifFile(pictures, delay, file);
-        break;
-      }
-      case ExportKind::Obj:
-      case ExportKind::Stl:
-      case ExportKind::Ply: {
-        ExportHost host(panel_.Draw3D.get(), options.CurvesR + 1);
-        FieldTexts fields = panel_.Fields();
-        const SceneOutcome evaluated = EvaluateSurface(draw, fields, true, options, host);
-        if (!host.Message.empty()) return QString::fromStdString(host.Message);
-        if (evaluated.Grid == nullptr) return {};
-        error = WriteMeshFile(*evaluated.Grid, file);
-        break;
-      }
+      break;
     }
-  } catch (const ExportCancelled&) {
-    return {};
+    case ExportKind::Gif: {
+      ExportHost host(&view_, watchdog_, frames);
+      // The frames as they come, one step of the progress each.
+      struct Kept final : FrameConsumer {
+        explicit Kept(ExportHost& host) : Host(host) {}
+        void Frame(int, const TDraw3D& picture) override {
+          Frames.push_back(std::make_unique<TDraw3D>(picture));
+          Host.CurveDrawn(1, 0);
+        }
+        ExportHost& Host;
+        std::vector<std::unique_ptr<TDraw3D>> Frames;
+      } kept(host);
+      outcome = RunDrawing([&] { return DrawTurn(shown, frames, host, kept); });
+      if (!WhyNoFile(outcome).empty()) break;
+      std::vector<const TDraw3D*> pictures;
+      for (const auto& frame : kept.Frames) pictures.push_back(frame.get());
+      // About three seconds a turn.
+      const int delay = std::clamp((3000 / frames + 5) / 10 * 10, kMinGifDelayMs, kMaxGifDelayMs);
+      error = WriteGifFile(pictures, delay, file);
+      break;
+    }
+    case ExportKind::Obj:
+    case ExportKind::Stl:
+    case ExportKind::Ply: {
+      ExportHost host(&view_, watchdog_, options.CurvesR + 1);
+      std::shared_ptr<const SurfaceGrid> grid;
+      outcome = EvaluateGrid(shown, host, grid);
+      if (WhyNoFile(outcome).empty()) error = WriteMeshFile(*grid, file);
+      break;
+    }
   }
+  if (const std::string why = WhyNoFile(outcome); !why.empty()) return QString::fromStdString(why);
   return QString::fromStdString(error);
 }
 

@@ -1,16 +1,19 @@
-// The menu's Export entries: the current picture as SVG or PDF lines, a turntable as an
-// animated GIF, the surface as an OBJ, STL or PLY mesh, through the renderer's writers. Each
-// export draws afresh from the fields and options, off the screen; one that takes longer than
-// half a second shows a progress dialog that can cancel it.
+// The menu's Export entries: the picture shown as SVG or PDF lines, a turntable of it as an
+// animated GIF, its surface as an OBJ, STL or PLY mesh, through the renderer's writers. Each
+// export draws afresh from the shown picture's settings, off the screen, under the watchdog;
+// one that takes longer than half a second shows a progress dialog that can cancel it, also
+// inside a long evaluation. Only a complete drawing makes a file.
 #pragma once
 
 #include <QMenu>
 #include <QObject>
 #include <QString>
 
-namespace axo::desktop {
+#include "desktop/drawing_watchdog.h"
+#include "desktop/picture_model.h"
+#include "desktop/view_window.h"
 
-class TControl_Panel;
+namespace axo::desktop {
 
 enum class ExportKind { Svg, Pdf, Gif, Obj, Stl, Ply };
 
@@ -20,10 +23,11 @@ inline constexpr int kMaxGifFrames = 180;
 class ExportCommands : public QObject {
  public:
   // Adds the Export submenu to the view window's menu; the view window must outlive this.
-  explicit ExportCommands(TControl_Panel& panel);
+  ExportCommands(PictureModel& model, ViewWindow& view, DrawingWatchdog& watchdog);
 
-  // Writes the file: "" when written or cancelled, otherwise why not (a message of the formulas,
-  // a fault, or the writer's error). An existing file is replaced only by a complete one.
+  // Writes the file: "" when written, otherwise why not (a message of the formulas, a fault, a
+  // drawing that would never end, a cancel, or the writer's error). An existing file is
+  // replaced only by a complete one.
   // frames: for the GIF, the number of views of one whole turn.
   [[nodiscard]] QString Export(ExportKind kind, const QString& path, int frames = 36);
 
@@ -34,7 +38,9 @@ class ExportCommands : public QObject {
   void AskFile(ExportKind kind, int frames);
   void AskFrames();
 
-  TControl_Panel& panel_;
+  PictureModel& model_;
+  ViewWindow& view_;
+  DrawingWatchdog& watchdog_;
   QMenu* menu_;
 };
 

@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "desktop/control_panel.h"
 #include "platform/application.h"
 
 namespace axo::desktop {
@@ -53,11 +52,12 @@ Rgb HiddenTint(const Rgb& line, const Rgb& background) {
   return Rgb{mix(line.R, background.R), mix(line.G, background.G), mix(line.B, background.B)};
 }
 
-PictureChoices::PictureChoices(TControl_Panel& panel)
-    : QObject(panel.Draw3D.get()), panel_(panel), caption_(panel.Draw3D->windowTitle()) {
-  ViewWindow& view = *panel.Draw3D;
-  options_.Width = view.Draw.ImageWidth();
-  options_.Height = view.Draw.ImageHeight();
+PictureChoices::PictureChoices(PictureModel& model, ViewWindow& view, PictureNavigation& navigation)
+    : QObject(&view), model_(model), view_(view), navigation_(navigation), caption_(view.windowTitle()) {
+  SceneOptions sized = model.Options();
+  sized.Width = view.Draw.ImageWidth();
+  sized.Height = view.Draw.ImageHeight();
+  model.SetOptions(sized);
   QMenu* menu = view.PictureMenu();
   menu->addSeparator();
   hidden_ = AddCheckable(menu, QStringLiteral("Hidden lines"));
@@ -71,7 +71,7 @@ PictureChoices::PictureChoices(TControl_Panel& panel)
   // triggered, not toggled: only the user's choice changes the options.
   connect(hidden_, &QAction::triggered, this, [this](bool on) {
     RunHandler([this, on] {
-      SceneOptions options = options_;
+      SceneOptions options = Options();
       options.Hidden = on;
       if (!on) options.HiddenColor.reset();
       SetOptions(options);
@@ -79,7 +79,7 @@ PictureChoices::PictureChoices(TControl_Panel& panel)
   });
   connect(dimmed_, &QAction::triggered, this, [this](bool on) {
     RunHandler([this, on] {
-      SceneOptions options = options_;
+      SceneOptions options = Options();
       if (on) {
         options.Hidden = true;
         options.HiddenColor = HiddenTint(options.Color, options.Background);
@@ -91,55 +91,55 @@ PictureChoices::PictureChoices(TControl_Panel& panel)
   });
   connect(bothEnds_, &QAction::triggered, this, [this](bool on) {
     RunHandler([this, on] {
-      SceneOptions options = options_;
+      SceneOptions options = Options();
       options.BothEnds = on;
       SetOptions(options);
     });
   });
   connect(curves_, &QAction::triggered, this, [this] { RunHandler([this] { AskCurves(); }); });
   connect(colours_, &QAction::triggered, this, [this] { RunHandler([this] { AskColours(); }); });
-  connect(fit_, &QAction::triggered, this,
-          [this] { RunHandler([this] { panel_.Navigation->DrawFrame(true); }); });
+  connect(fit_, &QAction::triggered, this, [this] { RunHandler([this] { navigation_.DrawFrame(true); }); });
   connect(follows_, &QAction::triggered, this, [this](bool follows) {
     // Turned off, the raster keeps the size it has.
     if (follows) RunHandler([this] { FitRasterToWindow(); });
   });
   view.installEventFilter(this);
+  connect(&model, &PictureModel::OptionsChanged, this, [this] { ShowOptions(); });
+  // A resize that a drawing had to let pass.
+  connect(&model, &PictureModel::DrawingsEnded, this, [this] {
+    if (!FollowsWindow()) return;
+    QMetaObject::invokeMethod(
+        this, [this] { RunHandler([this] { FitRasterToWindow(); }); }, Qt::QueuedConnection);
+  });
   ShowOptions();
 }
 
 void PictureChoices::SetOptions(const SceneOptions& options, bool redraw) {
-  const bool resized = options.Width != options_.Width || options.Height != options_.Height;
-  options_ = options;
-  if (resized) {
-    ViewWindow& view = *panel_.Draw3D;
-    view.InitImage(options_.Width, options_.Height);
-    view.ClearImage(options_.Background.R, options_.Background.G, options_.Background.B);
+  if (options.Width != Options().Width || options.Height != Options().Height) {
+    view_.InitImage(options.Width, options.Height);
+    view_.ClearImage(options.Background.R, options.Background.G, options.Background.B);
   }
-  ShowOptions();
-  if (redraw) Redraw();
+  model_.SetOptions(options);
+  if (redraw && model_.HasDrawn()) navigation_.DrawFrame();
 }
 
 void PictureChoices::SetPictureSize(int32_t width, int32_t height) {
-  SceneOptions options = options_;
+  SceneOptions options = Options();
   options.Width = width;
   options.Height = height;
   SetOptions(options);
 }
 
-void PictureChoices::Redraw() {
-  if (panel_.HasDrawn()) panel_.Navigation->DrawFrame();
-}
-
 void PictureChoices::ShowOptions() {
-  hidden_->setChecked(options_.Hidden);
-  dimmed_->setChecked(options_.Hidden && options_.HiddenColor.has_value());
-  bothEnds_->setChecked(options_.BothEnds);
-  panel_.Draw3D->SetCaption(caption_ + CaptionSuffix(options_));
+  const SceneOptions& options = Options();
+  hidden_->setChecked(options.Hidden);
+  dimmed_->setChecked(options.Hidden && options.HiddenColor.has_value());
+  bothEnds_->setChecked(options.BothEnds);
+  view_.SetCaption(caption_ + CaptionSuffix(options));
 }
 
 void PictureChoices::AskCurves() {
-  auto* dialog = new QDialog(panel_.Draw3D.get());
+  auto* dialog = new QDialog(&view_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("Curves"));
   dialog->setWindowModality(Qt::WindowModal);
@@ -147,8 +147,8 @@ void PictureChoices::AskCurves() {
   auto* acrossR = new QSpinBox(dialog);
   auto* acrossS = new QSpinBox(dialog);
   for (QSpinBox* box : {acrossR, acrossS}) box->setRange(1, kMaxCurves);
-  acrossR->setValue(options_.CurvesR);
-  acrossS->setValue(options_.CurvesS);
+  acrossR->setValue(Options().CurvesR);
+  acrossS->setValue(Options().CurvesS);
   acrossR->setObjectName(QStringLiteral("N"));
   acrossS->setObjectName(QStringLiteral("M"));
   layout->addRow(QStringLiteral("Steps across r (N):"), acrossR);
@@ -159,7 +159,7 @@ void PictureChoices::AskCurves() {
   connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   connect(dialog, &QDialog::accepted, this, [this, acrossR, acrossS] {
     RunHandler([this, n = acrossR->value(), m = acrossS->value()] {
-      SceneOptions options = options_;
+      SceneOptions options = Options();
       options.CurvesR = n;
       options.CurvesS = m;
       SetOptions(options);
@@ -169,7 +169,7 @@ void PictureChoices::AskCurves() {
 }
 
 QColorDialog* PictureChoices::OpenColourDialog(const QString& title, const Rgb& initial) {
-  auto* dialog = new QColorDialog(ToQColor(initial), panel_.Draw3D.get());
+  auto* dialog = new QColorDialog(ToQColor(initial), &view_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(title);
   dialog->setWindowModality(Qt::WindowModal);
@@ -179,13 +179,13 @@ QColorDialog* PictureChoices::OpenColourDialog(const QString& title, const Rgb& 
 
 void PictureChoices::AskColours() {
   // The line colour first, then the background; cancelling either changes nothing.
-  QColorDialog* line = OpenColourDialog(QStringLiteral("Line colour"), options_.Color);
+  QColorDialog* line = OpenColourDialog(QStringLiteral("Line colour"), Options().Color);
   connect(line, &QColorDialog::colorSelected, this, [this](const QColor& lineColour) {
     RunHandler([this, lineColour] {
-      QColorDialog* background = OpenColourDialog(QStringLiteral("Background colour"), options_.Background);
+      QColorDialog* background = OpenColourDialog(QStringLiteral("Background colour"), Options().Background);
       connect(background, &QColorDialog::colorSelected, this, [this, lineColour](const QColor& backColour) {
         RunHandler([this, lineColour, backColour] {
-          SceneOptions options = options_;
+          SceneOptions options = Options();
           options.Color = ToRgb(lineColour);
           options.Background = ToRgb(backColour);
           if (options.HiddenColor) options.HiddenColor = HiddenTint(options.Color, options.Background);
@@ -202,20 +202,20 @@ bool PictureChoices::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PictureChoices::FitRasterToWindow() {
-  ViewWindow& view = *panel_.Draw3D;
-  const int width = std::clamp(view.ClientWidth(), kMinPictureSide, kMaxPictureSide);
-  const int height = std::clamp(view.ClientHeight(), kMinPictureSide, kMaxPictureSide);
-  if (width == view.Draw.ImageWidth() && height == view.Draw.ImageHeight()) return;
-  // A resize during a drawing of Start waits for the next drawing: its raster must stay put.
-  if (panel_.RunningDrawings() > 0) return;
+  const int width = std::clamp(view_.ClientWidth(), kMinPictureSide, kMaxPictureSide);
+  const int height = std::clamp(view_.ClientHeight(), kMinPictureSide, kMaxPictureSide);
+  if (width == view_.Draw.ImageWidth() && height == view_.Draw.ImageHeight()) return;
+  // A resize during a drawing waits for its end: the drawing's raster must stay put.
+  if (model_.RunningDrawings() > 0) return;
+  SceneOptions options = Options();
+  options.Width = width;
+  options.Height = height;
+  view_.InitImage(width, height);
+  view_.ClearImage(options.Background.R, options.Background.G, options.Background.B);
+  model_.SetOptions(options);
   // The window's proportions change, and the upper edge with them.
-  options_.Width = width;
-  options_.Height = height;
-  view.InitImage(width, height);
-  view.ClearImage(options_.Background.R, options_.Background.G, options_.Background.B);
-  ShowOptions();
-  panel_.SetY2();
-  if (panel_.HasDrawn()) panel_.Navigation->RequestFrame();
+  model_.DeriveUpperEdge(view_.Draw, view_.ClientWidth(), view_.ClientHeight());
+  if (model_.HasDrawn()) navigation_.RequestFrame();
 }
 
 }  // namespace axo::desktop

@@ -8,13 +8,14 @@
 #include <QObject>
 #include <QString>
 
+#include "desktop/picture_model.h"
+#include "desktop/picture_navigation.h"
+#include "desktop/view_window.h"
 #include "scene/scene_options.h"
 
 class QColorDialog;
 
 namespace axo::desktop {
-
-class TControl_Panel;
 
 // " — hidden, 120×120 curves": what differs from the default, "" when nothing does.
 QString CaptionSuffix(const SceneOptions& options);
@@ -25,16 +26,17 @@ Rgb HiddenTint(const Rgb& line, const Rgb& background);
 
 class PictureChoices : public QObject {
  public:
-  // Adds its entries to the view window's menu; the view window must exist and outlive it.
-  explicit PictureChoices(TControl_Panel& panel);
+  // Adds its entries to the view window's menu; the view window must outlive it.
+  PictureChoices(PictureModel& model, ViewWindow& view, PictureNavigation& navigation);
 
-  const SceneOptions& Options() const { return options_; }
-  // Takes new options (the raster takes their size), shows them in the menu and the caption,
-  // and with redraw draws again when something was drawn.
+  const SceneOptions& Options() const { return model_.Options(); }
+  // Takes new options (the raster takes their size) and with redraw draws again when something
+  // was drawn; a drawing that runs is first let finish. The menu and the caption show the
+  // model's options whoever sets them.
   void SetOptions(const SceneOptions& options, bool redraw = true);
   bool FollowsWindow() const { return follows_->isChecked(); }
   // Gives the raster the window's client size, clamped to the sizes a picture may have, when
-  // it differs; draws again when something was drawn. Not while a drawing of Start runs.
+  // it differs; draws again when something was drawn. While a drawing runs, once it has ended.
   void FitRasterToWindow();
   // Gives the raster this size, as a scene asks for it.
   void SetPictureSize(int32_t width, int32_t height);
@@ -57,10 +59,10 @@ class PictureChoices : public QObject {
   void AskColours();
   // Opens a colour dialog, window-modal so that a running drawing goes on.
   QColorDialog* OpenColourDialog(const QString& title, const Rgb& initial);
-  void Redraw();
 
-  TControl_Panel& panel_;
-  SceneOptions options_;
+  PictureModel& model_;
+  ViewWindow& view_;
+  PictureNavigation& navigation_;
   QString caption_;  // the caption without suffix
   QAction* hidden_;
   QAction* dimmed_;

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <functional>
 
-#include "desktop/control_panel.h"
 #include "desktop/number_text.h"
+#include "desktop/work_progress.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
+#include "runtime/cancel.h"
+#include "runtime/fp_fault.h"
 #include "runtime/numbers.h"
 #include "runtime/parse_real.h"
 
@@ -17,31 +19,29 @@ namespace axo::desktop {
 namespace {
 
 constexpr int kKeyDegrees = 5;
-constexpr long double kNotchFactor = 0.9L;  // one wheel notch or key press in: the window shrinks by 10 %
-constexpr int kNotch = 120;                 // wheel angle of one notch, in eighths of a degree
-
-double Value(const Edit* edit) {
-  return FieldValue(edit->text().toStdString());
-}
-
-void SetText(Edit* edit, const std::string& text) {
-  const QString shown = QString::fromStdString(text);
-  if (edit->text() != shown) edit->setText(shown);
-}
+constexpr int kNotch = 120;                 // wheel steps of one notch, in eighths of a degree
+constexpr long double kNotchFactor = 0.9L;  // one notch in: the window shrinks by 10 %
+constexpr size_t kMostZoomsRemembered = 10000;
 
 // A frame draws quietly: no repaint and no events between curves. A message ends the gesture
-// before it is shown in the box Start uses.
+// before it is shown in the box Start uses. A frame that is stuck in a long evaluation shows a
+// progress dialog whose Cancel ends it.
 class FrameHost : public SweepHost {
  public:
-  explicit FrameHost(std::function<void()> onMessage) : onMessage_(std::move(onMessage)) {}
+  FrameHost(QWidget* parent, int curves, std::function<void()> onMessage)
+      : progress_(parent, QStringLiteral("Drawing"), QStringLiteral("Drawing the picture…"), curves, -1,
+                  false),
+        onMessage_(std::move(onMessage)) {}
   void ShowMessage(const std::string& message) override {
     onMessage_();
     MessageDlg(QString::fromStdString(message));
   }
+  void CurveDrawn(int, int) override { progress_.Step(); }
   // Without events nothing could ever end it.
   bool ContinueEndless() override { return false; }
 
  private:
+  WorkProgress progress_;
   std::function<void()> onMessage_;
 };
 
@@ -50,26 +50,44 @@ int Degrees(int pixels, int side) {
   return RoundInt32(CheckedDivide(static_cast<long double>(pixels) * 360, side));
 }
 
+// The horizontal angle turned on, past any angle where the projection has no picture.
+double TurnAlfaPastFaults(double alfa, int degrees, double beta) {
+  double turned = TurnAlfa(alfa, degrees);
+  for (int step = 0; step < 360; ++step) {
+    try {
+      TDraw3D().SetAxonometry(turned, beta);
+      break;
+    } catch (const FpFault&) {
+      turned = TurnAlfa(turned, degrees < 0 ? -1 : 1);
+    }
+  }
+  return turned;
+}
+
 }  // namespace
 
-PictureNavigation::PictureNavigation(TControl_Panel& panel)
-    : QObject(panel.Draw3D.get()),
-      panel_(panel),
-      homeAlfa_(panel.EditAlfa->text()),
-      homeBeta_(panel.EditBeta->text()),
-      homeX1_(panel.EditX1->text()),
-      homeX2_(panel.EditX2->text()),
-      homeY1_(panel.EditY1->text()),
-      homeY2_(panel.EditY2->text()) {
-  ImageControl* image = panel.Draw3D->Image;
+PictureNavigation::PictureNavigation(PictureModel& model, ViewWindow& view, PictureDrawing& drawing)
+    : QObject(&view), model_(model), view_(view), drawing_(drawing), home_(model.Fields()) {
   // The picture takes the keyboard when clicked; it is in its own window, so the panel's tab
   // order stays as it is.
-  image->setFocusPolicy(Qt::ClickFocus);
-  image->installEventFilter(this);
+  view.Image->setFocusPolicy(Qt::ClickFocus);
+  view.Image->installEventFilter(this);
+  connect(&model, &PictureModel::DrawingsEnded, this, [this] {
+    if (!frameAfterDrawing_) return;
+    // Not inside the drawing that ends: once control is back in the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          RunHandler([this] {
+            if (frameAfterDrawing_ && !Busy()) DrawFrame(fitAfterDrawing_);
+          });
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 bool PictureNavigation::Busy() const {
-  return panel_.RunningDrawings() > 0 || inFrame_;
+  return model_.RunningDrawings() > 0 || inFrame_;
 }
 
 bool PictureNavigation::eventFilter(QObject* watched, QEvent* event) {
@@ -85,8 +103,14 @@ bool PictureNavigation::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseMove:
       if (dragging_) {
-        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        RunHandler([&] { DragTo(at); });
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        // A release that came while only Exit answered never arrives: the drag ends here.
+        if (mouse->buttons().testFlag(Qt::LeftButton)) {
+          RunHandler([&] { DragTo(at); });
+        } else {
+          RunHandler([&] { EndDrag(at); });
+        }
         handled = true;
       }
       break;
@@ -100,8 +124,8 @@ bool PictureNavigation::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Wheel: {
       const auto* wheel = static_cast<QWheelEvent*>(event);
-      if (!Busy() && !dragging_)
-        RunHandler([&] { Wheel(wheel->position().toPoint(), wheel->angleDelta().y()); });
+      if (!Busy() && !dragging_ && wheel->angleDelta().y() != 0)
+        RunHandler([&] { Zoom(wheel->position().toPoint(), wheel->angleDelta().y()); });
       handled = true;
       break;
     }
@@ -119,8 +143,8 @@ bool PictureNavigation::eventFilter(QObject* watched, QEvent* event) {
 
 void PictureNavigation::BeginDrag(QPoint at) {
   // Read first: a field that cannot be read ends the gesture before it begins.
-  const DragStart start{Value(panel_.EditAlfa), Value(panel_.EditBeta), panel_.EditAlfa->text(),
-                        panel_.EditBeta->text()};
+  const FieldTexts& fields = model_.Fields();
+  const DragStart start{FieldValue(fields.Alfa), FieldValue(fields.Beta), fields.Alfa, fields.Beta};
   start_ = start;
   pressedAt_ = at;
   dragging_ = true;
@@ -128,22 +152,19 @@ void PictureNavigation::BeginDrag(QPoint at) {
 }
 
 void PictureNavigation::DragTo(QPoint at) {
-  const TDraw3D& draw = panel_.Draw3D->Draw;
+  const TDraw3D& draw = view_.Draw;
   if (draw.ImageWidth() <= 0 || draw.ImageHeight() <= 0) return;
   // Angles from the whole way since the press: moving back gives back the very same texts.
   const int horizontal = Degrees(at.x() - pressedAt_.x(), draw.ImageWidth());
   const int vertical = Degrees(at.y() - pressedAt_.y(), draw.ImageHeight());
-  const QString alfa = horizontal == 0
-                           ? start_.AlfaText
-                           : QString::fromStdString(
-                                 NumberText(StoreDouble(static_cast<long double>(start_.Alfa) - horizontal)));
-  const QString beta =
-      vertical == 0
-          ? start_.BetaText
-          : QString::fromStdString(NumberText(StoreDouble(static_cast<long double>(start_.Beta) + vertical)));
-  if (alfa == panel_.EditAlfa->text() && beta == panel_.EditBeta->text()) return;
-  panel_.EditAlfa->setText(alfa);
-  panel_.EditBeta->setText(beta);
+  const std::string alfa = horizontal == 0
+                               ? start_.AlfaText
+                               : NumberText(TurnAlfaPastFaults(start_.Alfa, -horizontal, start_.Beta));
+  const std::string beta = vertical == 0 ? start_.BetaText : NumberText(TurnBeta(start_.Beta, vertical));
+  const FieldTexts& fields = model_.Fields();
+  if (alfa == fields.Alfa && beta == fields.Beta) return;
+  model_.SetField(&FieldTexts::Alfa, alfa);
+  model_.SetField(&FieldTexts::Beta, beta);
   moved_ = true;
   RequestFrame();
 }
@@ -163,56 +184,79 @@ void PictureNavigation::Abandon() {
 }
 
 void PictureNavigation::Turn(int horizontalDegrees, int verticalDegrees) {
-  const double alfa = Value(panel_.EditAlfa);
-  const double beta = Value(panel_.EditBeta);
+  const double alfa = FieldValue(model_.Fields().Alfa);
+  const double beta = FieldValue(model_.Fields().Beta);
+  const double turnedBeta = verticalDegrees == 0 ? beta : TurnBeta(beta, verticalDegrees);
   if (horizontalDegrees != 0)
-    SetText(panel_.EditAlfa, NumberText(StoreDouble(static_cast<long double>(alfa) - horizontalDegrees)));
-  if (verticalDegrees != 0)
-    SetText(panel_.EditBeta, NumberText(StoreDouble(static_cast<long double>(beta) + verticalDegrees)));
+    model_.SetField(&FieldTexts::Alfa, NumberText(TurnAlfaPastFaults(alfa, -horizontalDegrees, turnedBeta)));
+  if (verticalDegrees != 0) model_.SetField(&FieldTexts::Beta, NumberText(turnedBeta));
   RequestFrame();
 }
 
-void PictureNavigation::Zoom(QPoint pixel, long double factor) {
-  const TDraw3D& draw = panel_.Draw3D->Draw;
-  const long double x1 = Value(panel_.EditX1);
-  const long double x2 = Value(panel_.EditX2);
-  const long double y1 = Value(panel_.EditY1);
-  const long double y2 = Value(panel_.EditY2);
-  // The point of the drawing plane under the pixel stays where it is.
-  const long double u = x1 + CheckedDivide((x2 - x1) * pixel.x(), draw.ImageWidth());
-  const long double v = y2 - CheckedDivide((y2 - y1) * pixel.y(), draw.ImageHeight());
-  const double newX1 = StoreDouble(u - (u - x1) * factor);
-  const double newX2 = StoreDouble(u + (x2 - u) * factor);
-  const double newY1 = StoreDouble(v - (v - y1) * factor);
-  // Digits below a millionth of the window's width are noise of the arithmetic, not the user's.
-  // In extended the width of two doubles is always finite, and so is a millionth of it stored.
-  const long double width = std::fabs(static_cast<long double>(newX2) - newX1);
-  const double tolerance = static_cast<double>(width * 1e-6L);
-  SetText(panel_.EditX1, NumberTextNear(newX1, tolerance));
-  SetText(panel_.EditX2, NumberTextNear(newX2, tolerance));
-  SetText(panel_.EditY1, NumberTextNear(newY1, tolerance));
-  panel_.SetY2();
-  RequestFrame();
+WindowTexts PictureNavigation::Window() const {
+  const FieldTexts& fields = model_.Fields();
+  return {fields.X1, fields.X2, fields.Y1, fields.Y2};
 }
 
-void PictureNavigation::Wheel(QPoint at, int delta) {
-  if (delta == 0) return;
-  // Notches in, a finer wheel's steps in proportion.
-  Zoom(at, std::pow(kNotchFactor, static_cast<long double>(delta) / kNotch));
+void PictureNavigation::SetWindow(const WindowTexts& window) {
+  FieldTexts fields = model_.Fields();
+  fields.X1 = window.X1;
+  fields.X2 = window.X2;
+  fields.Y1 = window.Y1;
+  fields.Y2 = window.Y2;
+  model_.SetFields(fields);
+}
+
+void PictureNavigation::Zoom(QPoint pixel, int steps) {
+  const TDraw3D& draw = view_.Draw;
+  const WindowTexts now = Window();
+  // Zooming on at the pixel of the last zoom, whose texts the fields still hold.
+  const bool goingOn = !zooms_.empty() && zooms_.back().After == now && zooms_.back().Pixel == pixel &&
+                       zooms_.back().Width == draw.ImageWidth() && zooms_.back().Height == draw.ImageHeight();
+  if (goingOn && zooms_.back().Steps == -steps) {
+    // Back the way it came: exactly the texts from before.
+    SetWindow(zooms_.back().Before);
+    zooms_.pop_back();
+    zoomLimitShown_ = false;
+    RequestFrame();
+    return;
+  }
+  ZoomView zoomView =
+      goingOn ? zooms_.back().View
+              : ViewOfFields(model_.Fields(), draw.ImageWidth(), draw.ImageHeight(), pixel.x(), pixel.y());
+  const std::optional<WindowTexts> zoomed =
+      ZoomWindow(zoomView, draw.ImageWidth(), draw.ImageHeight(), pixel.x(), pixel.y(),
+                 std::pow(kNotchFactor, static_cast<long double>(steps) / kNotch));
+  if (!zoomed) {
+    if (!zoomLimitShown_) {
+      zoomLimitShown_ = true;
+      ShowInformationBox(QStringLiteral("Zoom"),
+                         steps > 0
+                             ? QStringLiteral("The picture cannot be enlarged any further: the numbers "
+                                              "cannot tell its pixels apart.")
+                             : QStringLiteral("The picture cannot be made any smaller: its window would "
+                                              "go beyond the numbers."));
+    }
+    return;
+  }
+  zoomLimitShown_ = false;
+  if (zooms_.size() == kMostZoomsRemembered) zooms_.erase(zooms_.begin());
+  zooms_.push_back({pixel, steps, draw.ImageWidth(), draw.ImageHeight(), now, *zoomed, zoomView});
+  SetWindow(*zoomed);
+  RequestFrame();
 }
 
 void PictureNavigation::Home() {
-  panel_.EditAlfa->setText(homeAlfa_);
-  panel_.EditBeta->setText(homeBeta_);
-  panel_.EditX1->setText(homeX1_);
-  panel_.EditX2->setText(homeX2_);
-  panel_.EditY1->setText(homeY1_);
-  panel_.EditY2->setText(homeY2_);
+  FieldTexts fields = model_.Fields();
+  for (const auto field : {&FieldTexts::Alfa, &FieldTexts::Beta, &FieldTexts::X1, &FieldTexts::X2,
+                           &FieldTexts::Y1, &FieldTexts::Y2})
+    fields.*field = home_.*field;
+  model_.SetFields(fields);
   RequestFrame();
 }
 
 bool PictureNavigation::Key(int key) {
-  const TDraw3D& draw = panel_.Draw3D->Draw;
+  const TDraw3D& draw = view_.Draw;
   const QPoint centre(draw.ImageWidth() / 2, draw.ImageHeight() / 2);
   switch (key) {
     case Qt::Key_Left:
@@ -229,10 +273,10 @@ bool PictureNavigation::Key(int key) {
       return true;
     case Qt::Key_Plus:
     case Qt::Key_Equal:  // + without Shift on most keyboards
-      Zoom(centre, kNotchFactor);
+      Zoom(centre, kNotch);
       return true;
     case Qt::Key_Minus:
-      Zoom(centre, 1 / kNotchFactor);
+      Zoom(centre, -kNotch);
       return true;
     case Qt::Key_Home:
       Home();
@@ -258,21 +302,33 @@ void PictureNavigation::RequestFrame() {
 void PictureNavigation::DrawFrame(bool fit) {
   framePending_ = false;
   moved_ = false;
-  // Start draws the fields as they stand anyway; a frame must not nest in it.
-  if (Busy()) return;
-  ViewWindow& view = *panel_.Draw3D;
+  if (Busy()) {
+    // The drawing that runs has read its fields and options already: this one comes after it.
+    frameAfterDrawing_ = true;
+    fitAfterDrawing_ = fitAfterDrawing_ || fit;
+    return;
+  }
+  frameAfterDrawing_ = false;
+  fitAfterDrawing_ = false;
   inFrame_ = true;
-  FrameHost host([this] { Abandon(); });
+  const SceneOptions& options = model_.Options();
+  FrameHost host(&view_, options.CurvesR + options.CurvesS + 2, [this] { Abandon(); });
   try {
-    panel_.DrawPicture(host, fit, &samples_);
+    drawing_.Draw(host, fit, &samples_);
+  } catch (const Cancelled&) {
+    // Cancelled from its progress dialog: the gesture ends with the picture as far as it got.
+    inFrame_ = false;
+    Abandon();
+    view_.Image->Repaint();
+    return;
   } catch (...) {
     inFrame_ = false;
     Abandon();
-    view.Image->Repaint();
+    view_.Image->Repaint();
     throw;
   }
   inFrame_ = false;
-  view.Image->Repaint();
+  view_.Image->Repaint();
 }
 
 }  // namespace axo::desktop

@@ -7,8 +7,9 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <algorithm>
+#include <utility>
 
-#include "desktop/control_panel.h"
+#include "desktop/file_dialogs.h"
 #include "export/scene_io.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
@@ -96,18 +97,20 @@ std::vector<Example> FindExamples() {
   return examples;
 }
 
-SceneCommands::SceneCommands(TControl_Panel& panel) : QObject(panel.Draw3D.get()), panel_(panel) {
-  QMenu* menu = panel.Draw3D->PictureMenu();
+SceneCommands::SceneCommands(PictureModel& model, ViewWindow& view, PictureChoices& choices,
+                             PictureNavigation& navigation)
+    : QObject(&view), model_(model), view_(view), choices_(choices), navigation_(navigation) {
+  QMenu* menu = view.PictureMenu();
   // Beside the other copy, before the choices.
   copy_ = new QAction(QStringLiteral("Copy as command"), menu);
-  QAction* choices = nullptr;
+  QAction* firstChoice = nullptr;
   for (QAction* entry : menu->actions()) {
     if (entry->isSeparator()) {
-      choices = entry;
+      firstChoice = entry;
       break;
     }
   }
-  menu->insertAction(choices, copy_);
+  menu->insertAction(firstChoice, copy_);
   connect(copy_, &QAction::triggered, this, [this] {
     RunHandler(
         [this] { QGuiApplication::clipboard()->setText(QString::fromStdString(RenderCommand(Current()))); });
@@ -125,23 +128,23 @@ SceneCommands::SceneCommands(TControl_Panel& panel) : QObject(panel.Draw3D.get()
   connect(open_, &QAction::triggered, this, [this] { RunHandler([this] { AskOpenScene(); }); });
   save_ = menu->addAction(QStringLiteral("Save scene as…"));
   connect(save_, &QAction::triggered, this, [this] { RunHandler([this] { AskSaveScene(); }); });
-}
-
-Settings SceneCommands::Current() const {
-  Settings settings;
-  settings.Fields = panel_.Fields();
-  // The field holds the upper edge the picture was drawn with; the renderer must not derive it.
-  settings.Y2Given = true;
-  settings.Options = panel_.Choices->Options();
-  return settings;
+  connect(&model, &PictureModel::DrawingsEnded, this, [this] {
+    if (sceneAfterDrawing_.isEmpty()) return;
+    QMetaObject::invokeMethod(
+        this, [this] { RunHandler([this] { OpenScene(std::exchange(sceneAfterDrawing_, QString())); }); },
+        Qt::QueuedConnection);
+  });
 }
 
 void SceneCommands::OpenScene(const QString& path) {
-  // A scene changes the raster and the fields that a running drawing reads.
-  if (panel_.RunningDrawings() > 0) return;
+  // A scene changes the raster and the fields that a running drawing uses: it waits for its end.
+  if (model_.RunningDrawings() > 0) {
+    sceneAfterDrawing_ = path;
+    return;
+  }
   Settings settings;
   const std::string error = LoadScene(path.toStdString(), settings);
-  if (!error.empty()) return ShowErrorBox(QStringLiteral("Open scene"), QString::fromStdString(error));
+  if (!error.empty()) return ShowFileError(QStringLiteral("Open scene"), QString::fromStdString(error));
   Apply(settings);
 }
 
@@ -155,11 +158,9 @@ void SceneCommands::Apply(const Settings& settings) {
     TDraw3D scratch;
     fields.Y2 = SetY2(scratch, fields.X1, fields.X2, fields.Y1, options.Width, options.Height);
   }
-  panel_.Choices->SetOptions(options, false);
-  for (const FieldEdit& field : kFieldEdits) {
-    (panel_.*field.Control)->setText(QString::fromStdString(fields.*field.Text));
-  }
-  panel_.Navigation->DrawFrame(fit);
+  choices_.SetOptions(options, false);
+  model_.SetFields(fields);
+  navigation_.DrawFrame(fit);
 }
 
 QString SceneCommands::SaveScene(const QString& path) const {
@@ -167,7 +168,7 @@ QString SceneCommands::SaveScene(const QString& path) const {
 }
 
 void SceneCommands::AskOpenScene() {
-  auto* dialog = new QFileDialog(panel_.Draw3D.get(), QStringLiteral("Open scene"), QString(),
+  auto* dialog = new QFileDialog(&view_, QStringLiteral("Open scene"), QString(),
                                  QStringLiteral("Scene (*.scene);;All files (*)"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -179,12 +180,12 @@ void SceneCommands::AskOpenScene() {
 }
 
 void SceneCommands::AskSaveScene() {
-  QFileDialog* dialog = NewSaveDialog(panel_.Draw3D.get(), QStringLiteral("Save scene as"),
+  QFileDialog* dialog = NewSaveDialog(&view_, QStringLiteral("Save scene as"),
                                       QStringLiteral("Scene (*.scene)"), QStringLiteral("scene"));
   connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
     RunHandler([this, path] {
       const QString error = SaveScene(path);
-      if (!error.isEmpty()) ShowErrorBox(QStringLiteral("Save scene"), error);
+      if (!error.isEmpty()) ShowFileError(QStringLiteral("Save scene"), error);
     });
   });
   dialog->open();

@@ -10,11 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/picture_choices.h"
+#include "desktop/picture_model.h"
+#include "desktop/picture_navigation.h"
+#include "desktop/view_window.h"
 #include "scene/settings.h"
 
 namespace axo::desktop {
-
-class TControl_Panel;
 
 // A word for a POSIX shell: as it is when it holds only characters no shell treats specially,
 // otherwise in single quotes.
@@ -39,13 +41,15 @@ std::vector<Example> FindExamples();
 
 class SceneCommands : public QObject {
  public:
-  // Adds its entries to the view window's menu; the view window must exist and outlive it.
-  explicit SceneCommands(TControl_Panel& panel);
+  // Adds its entries to the view window's menu; the view window must outlive it.
+  SceneCommands(PictureModel& model, ViewWindow& view, PictureChoices& choices,
+                PictureNavigation& navigation);
 
-  // What the program shows now, as settings.
-  Settings Current() const;
+  // The picture the window shows, as settings: what "Copy as command" and "Save scene as…" take.
+  Settings Current() const { return model_.Shown(); }
   // Reads a scene file and takes it: fields, options, then draws. A scene that cannot be read
-  // or that holds a setting that is not valid shows why in a box and changes nothing.
+  // or that holds a setting that is not valid shows why in a box and changes nothing. While a
+  // drawing runs, the scene is opened once it has ended.
   void OpenScene(const QString& path);
   // Returns "" or why the file was not written (an existing file is then as it was).
   [[nodiscard]] QString SaveScene(const QString& path) const;
@@ -61,7 +65,11 @@ class SceneCommands : public QObject {
   void AskOpenScene();
   void AskSaveScene();
 
-  TControl_Panel& panel_;
+  PictureModel& model_;
+  ViewWindow& view_;
+  PictureChoices& choices_;
+  PictureNavigation& navigation_;
+  QString sceneAfterDrawing_;  // a scene chosen while a drawing ran
   QAction* copy_;
   QMenu* examples_;
   QAction* open_;

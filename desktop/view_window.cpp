@@ -1,14 +1,13 @@
 #include "desktop/view_window.h"
 
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "desktop/file_dialogs.h"
 #include "export/picture_file.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
-#include "platform/message_box.h"
 
 namespace axo::desktop {
 
@@ -87,23 +86,11 @@ void ViewWindow::AskSavePicture() {
   });
   connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
     RunHandler([this, path] {
-      QString error = SavePicture(path);
-      if (error.isEmpty()) return;
-      error[0] = error[0].toUpper();  // a sentence, as every message of the program
-      ShowErrorBox(QStringLiteral("Save picture"), error);
+      const QString error = SavePicture(path);
+      if (!error.isEmpty()) ShowFileError(QStringLiteral("Save picture"), error);
     });
   });
   dialog->open();
-}
-
-QFileDialog* NewSaveDialog(QWidget* parent, const QString& title, const QString& filter,
-                           const QString& suffix) {
-  auto* dialog = new QFileDialog(parent, title, QString(), filter);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setDefaultSuffix(suffix);
-  dialog->setWindowModality(Qt::WindowModal);
-  return dialog;
 }
 
 }  // namespace axo::desktop

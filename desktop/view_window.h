@@ -3,7 +3,6 @@
 // A context menu on the picture saves it to a file or copies it to the clipboard.
 #pragma once
 
-#include <QFileDialog>
 #include <QMenu>
 
 #include "platform/controls.h"
@@ -46,11 +45,5 @@ class ViewWindow : public Form {
   bool aligned_ = true;  // Panel fills the window and Image the panel, until InitImage
   QMenu* pictureMenu_;
 };
-
-// A dialog that asks where to save, with the given filter and default suffix: window-modal and
-// deleted when closed, so that a running drawing goes on while it is up. The caller connects
-// to its fileSelected and opens it with open().
-QFileDialog* NewSaveDialog(QWidget* parent, const QString& title, const QString& filter,
-                           const QString& suffix);
 
 }  // namespace axo::desktop

@@ -9,6 +9,9 @@ namespace axo::platform {
 // the user has closed it. While it is open no other window of the program takes input.
 void ShowErrorBox(const QString& title, const QString& text);
 
+// The same with the information icon, for what the user should know but is no error.
+void ShowInformationBox(const QString& title, const QString& text);
+
 // The message box of the expression language: error icon, title "Error", one "OK" button.
 void MessageDlg(const QString& text);
 

@@ -98,13 +98,30 @@ TEST_P(ExportTest, WritesWhatTheRenderersWritersMakeOfTheCoresDrawing) {
   std::remove(expected.c_str());
 }
 
+// A drawing that does not end complete writes no file, whatever the format: a message, a fault
+// or a drawing that would never end says why, and an existing file stays as it was.
 TEST_P(ExportTest, FailureSaysWhyAndKeepsTheExistingFile) {
   const std::string path = Path("axosurf_gui_kept");
-  std::ofstream(path) << "old";
-  panel->EditRovX->setText("ln(3-r)");
-  EXPECT_EQ(panel->Exports->Export(GetParam().Kind, QString::fromStdString(path), 3),
-            QString::fromUtf8("Nepřípustný argument logaritmu"));
-  EXPECT_EQ(Contents(path), "old");
+  const struct {
+    void (*Change)(desktop::TControl_Panel&);
+    const char* Why;
+  } failures[] = {
+      {[](desktop::TControl_Panel& p) { p.EditRovX->setText("ln(3-r)"); }, "Nepřípustný argument logaritmu"},
+      {[](desktop::TControl_Panel& p) { p.EditX2->setText("-7"); }, "Floating point division by zero."},
+      {[](desktop::TControl_Panel& p) {
+         p.EditR1->setText("1e16"), p.EditR2->setText("1.0000000000000002e16");
+       },
+       "The drawing would never end: adding the step leaves r at 10000000000000000, within its limit."},
+  };
+  for (const auto& failure : failures) {
+    std::ofstream(path) << "old";
+    failure.Change(*panel);
+    EXPECT_EQ(panel->Exports->Export(GetParam().Kind, QString::fromStdString(path), 3).toStdString(),
+              failure.Why);
+    EXPECT_EQ(Contents(path), "old");
+    for (const desktop::FieldEdit& field : desktop::kFieldEdits)
+      (panel.get()->*field.Control)->setText(QString::fromStdString(FieldTexts{}.*field.Text));
+  }
   std::remove(path.c_str());
   panel->EditRovX->setText("r");
   const QString error = panel->Exports->Export(
@@ -135,7 +152,8 @@ TEST_F(ProgramTest, LongExportCanBeCancelledAndWritesNothing) {
     }
   });
   cancel.start();
-  EXPECT_EQ(panel->Exports->Export(ExportKind::Gif, QString::fromStdString(path), 60), "");
+  EXPECT_EQ(panel->Exports->Export(ExportKind::Gif, QString::fromStdString(path), 60),
+            "The drawing was cancelled before it was complete.");
   EXPECT_TRUE(seen);
   EXPECT_EQ(Contents(path), "old");
   std::remove(path.c_str());

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
@@ -188,6 +189,13 @@ void ClickThroughWindow(QWidget* widget, Qt::MouseButton button, QPoint at) {
 
 void KeyThroughWindow(QWidget* window, Qt::Key key) {
   QTest::keyClick(WindowOf(window), key);
+}
+
+void WheelThroughWindow(QWidget* widget, QPoint at, int delta) {
+  const QPointF inWindow = InWindow(widget, at);
+  QWheelEvent wheel(inWindow, widget->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(WindowOf(widget), &wheel);
 }
 
 Watchdog::Watchdog(int seconds)

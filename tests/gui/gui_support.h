@@ -140,6 +140,8 @@ void ReleaseThroughWindow(QWidget* widget, Qt::MouseButton button = Qt::LeftButt
 void MoveThroughWindow(QWidget* widget, QPoint at);
 void ClickThroughWindow(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = {});
 void KeyThroughWindow(QWidget* window, Qt::Key key);
+// A wheel turn of delta eighths of a degree (120 a notch) over a point of the widget.
+void WheelThroughWindow(QWidget* widget, QPoint at, int delta);
 
 // Ends the process with status 3 if it is still alive after the given time, unless the
 // watchdog was destroyed first: a test that would hang fails instead.

@@ -144,7 +144,7 @@ TEST_F(MenuTest, DragWithOptionsDrawsFramesWithThem) {
   QCoreApplication::processEvents();
   ExpectRenderersPicture();
   QTest::mouseRelease(view->Image, Qt::LeftButton, Qt::NoModifier, {200, 100});
-  EXPECT_EQ(panel->EditAlfa->text(), "-18");
+  EXPECT_EQ(panel->EditAlfa->text(), "342");
   ExpectRenderersPicture();
 }
 

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 #include <ostream>
+#include <utility>
 
 #include "desktop/number_text.h"
 #include "gui_support.h"
@@ -68,12 +70,16 @@ class NavigationTest : public ProgramTest {
 };
 
 // A drag from (100, 100) by so many pixels: 360 degrees per picture side (750 x 450), whole
-// degrees; right turns the near side right (smaller horizontal angle), down tilts it down.
+// degrees; right turns the near side right (smaller horizontal angle), down tilts it down. The
+// horizontal angle goes round in (0, 360], the vertical one stops short of 0 and 180; a typed
+// angle outside its range is first taken as the one within it that gives the same picture.
 struct DragCase {
   const char* Name;
   QPoint By;
   const char* Alfa;
   const char* Beta;
+  const char* StartAlfa = "30";
+  const char* StartBeta = "20";
 };
 
 std::ostream& operator<<(std::ostream& out, const DragCase& c) {
@@ -81,24 +87,35 @@ std::ostream& operator<<(std::ostream& out, const DragCase& c) {
 }
 
 const DragCase kDrags[] = {
-    {"Right", {75, 0}, "-6", "20"},
+    {"Right", {75, 0}, "354", "20"},  // across 0
     {"Down", {0, 45}, "30", "56"},
     {"UpLeftRounded", {-10, -5}, "35", "16"},  // 4.8 and -4 degrees
     {"TooSmallToTurn", {1, 0}, "30", "20"},    // 0.48 degrees
-    {"WholeTurnAndMore", {800, 500}, "-354", "420"},
+    {"LeftAcross360", {-700, 0}, "6", "20"},
+    {"UpStopsShortOfZero", {0, -25}, "30", "1"},
+    {"DownStopsShortOf180", {0, 300}, "30", "179"},
+    {"WholeTurnAndMore", {800, 500}, "6", "179"},
+    {"FractionalStopsAtItsOwnSteps", {0, -100}, "30", "0.5", "30", "20.5"},
+    {"FromATypedNegativeAngle", {8, 5}, "26", "24", "-30", "-20"},
+    {"FromATypedAngleAbove360", {8, 0}, "316", "20", "400", "20"},
 };
 
 class DragTest : public NavigationTest, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(DragTest, AnglesFollowTheMouseAndTheReleasedPictureIsStarts) {
   const DragCase& c = GetParam();
+  panel->EditAlfa->setText(c.StartAlfa);
+  panel->EditBeta->setText(c.StartBeta);
   const QPoint from(100, 100);
   Press(from);
   MoveTo(from + c.By);
   ExpectAngles(c.Alfa, c.Beta);
   Release(from + c.By);
   ExpectAngles(c.Alfa, c.Beta);
-  if (c.Alfa != std::string("30") || c.Beta != std::string("20")) ExpectPictureOfTheFields();
+  if (c.Alfa != std::string(c.StartAlfa) || c.Beta != std::string(c.StartBeta)) {
+    ExpectPictureOfTheFields();
+    EXPECT_GT(InkedPixels(view->Draw), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Navigation, DragTest, ::testing::ValuesIn(kDrags),
@@ -158,8 +175,8 @@ TEST_F(NavigationTest, RightButtonDoesNotTurn) {
   ExpectAngles("30", "20");
 }
 
-// Wheel notches at a pixel: the window scales by 0.9 a notch in about the point under it, y2 as
-// SetY2 derives it from the other three.
+// Wheel notches at a pixel: the window scales by 0.9 a notch in about the point under it, in
+// the picture's proportion, y2 with the digits it needs.
 struct WheelCase {
   const char* Name;
   QPoint At;
@@ -176,9 +193,9 @@ std::ostream& operator<<(std::ostream& out, const WheelCase& c) {
 
 const WheelCase kWheels[] = {
     {"InAtTheCentre", {375, 225}, 120, "-6.3", "6.3", "-3.78", "3.78"},
-    {"OutAtTheCentre", {375, 225}, -120, "-7.77778", "7.77778", "-4.66667", "4.67"},
-    {"InAtTheTopLeftCorner", {0, 0}, 120, "-7", "5.6", "-3.36", "4.20"},
-    {"TwoNotchesAtOnce", {375, 225}, 240, "-5.67", "5.67", "-3.402", "3.40"},
+    {"OutAtTheCentre", {375, 225}, -120, "-7.77778", "7.77778", "-4.66667", "4.666666"},
+    {"InAtTheTopLeftCorner", {0, 0}, 120, "-7", "5.6", "-3.36", "4.2"},
+    {"TwoNotchesAtOnce", {375, 225}, 240, "-5.67", "5.67", "-3.402", "3.402"},
 };
 
 class WheelTest : public NavigationTest, public ::testing::WithParamInterface<WheelCase> {};
@@ -197,17 +214,73 @@ TEST_P(WheelTest, ZoomsAboutThePointUnderTheCursor) {
 INSTANTIATE_TEST_SUITE_P(Navigation, WheelTest, ::testing::ValuesIn(kWheels),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(NavigationTest, WheelKeepsThePointUnderTheCursorInPlace) {
+// A hundred notches in at one point and out again, through the window: the point under the
+// cursor stays there, the window keeps the picture's proportion, and the way back ends at the
+// very texts it began with.
+TEST_F(NavigationTest, HundredNotchesInAndOutKeepThePointAndTheProportion) {
   const QPoint at(600, 100);
-  const auto planeX = [&] {
-    return Number(panel->EditX1) + (Number(panel->EditX2) - Number(panel->EditX1)) * at.x() / 750;
+  const auto plane = [&] {
+    const long double x1 = Number(panel->EditX1), x2 = Number(panel->EditX2);
+    const long double y1 = Number(panel->EditY1), y2 = Number(panel->EditY2);
+    return std::pair{x1 + (x2 - x1) * at.x() / 750, y2 - (y2 - y1) * at.y() / 450};
   };
-  const double before = planeX();
-  Wheel(at, 120);
-  Wheel(at, 120);
-  Wheel(at, -120);
-  EXPECT_NEAR(planeX(), before, 1e-12);
-  EXPECT_NEAR(Number(panel->EditX2) - Number(panel->EditX1), 14 * 0.9, 1e-12);
+  const auto [u, v] = plane();
+  for (int notch = 0; notch < 100; ++notch) {
+    WheelThroughWindow(view->Image, at, 120);
+    const long double width = Number(panel->EditX2) - Number(panel->EditX1);
+    const long double height = Number(panel->EditY2) - Number(panel->EditY1);
+    ASSERT_NEAR(static_cast<double>(height / width), 0.6, 1e-9) << "notch " << notch;
+    // Within a hundredth of a pixel.
+    ASSERT_NEAR(static_cast<double>(plane().first), static_cast<double>(u),
+                static_cast<double>(width) * 1e-5);
+    ASSERT_NEAR(static_cast<double>(plane().second), static_cast<double>(v),
+                static_cast<double>(width) * 1e-5);
+  }
+  EXPECT_NEAR(Number(panel->EditX2) - Number(panel->EditX1), 14 * std::pow(0.9, 100), 1e-9);
+  QCoreApplication::processEvents();
+  ExpectPictureOfTheFields();
+  for (int notch = 0; notch < 100; ++notch) WheelThroughWindow(view->Image, at, -120);
+  EXPECT_EQ(panel->Fields().X1, "-7");
+  EXPECT_EQ(panel->Fields().X2, "7");
+  EXPECT_EQ(panel->Fields().Y1, "-4.2");
+  EXPECT_EQ(panel->Fields().Y2, "4.2");
+}
+
+TEST_F(NavigationTest, KeypadInAndOutGivesBackTheTexts) {
+  FocusPicture();
+  for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Minus}) PressKey(key);
+  EXPECT_EQ(panel->Fields().Y1, "-4.2");
+  EXPECT_EQ(panel->Fields().Y2, "4.2");
+}
+
+// Where the numbers cannot tell the pixels apart any more, zooming stops and says so once. The
+// surface is one point at the plane's origin, under the zooming pixel: its frames never reach
+// beyond the pixels' range, however deep the zoom.
+TEST_F(NavigationTest, ZoomStopsWhereTheNumbersEndAndSaysSoOnce) {
+  for (platform::Edit* formula : {panel->EditRovX, panel->EditRovY, panel->EditRovZ}) formula->setText("0*r");
+  const QPoint origin(375, 225);
+  boxesExpected = true;
+  int zoomed = 0;
+  while (boxes->Seen().empty() && zoomed < 10000) {
+    WheelThroughWindow(view->Image, origin, 120);
+    ++zoomed;
+  }
+  --zoomed;  // the last notch said it cannot
+  const std::string x1 = Text(panel->EditX1);
+  for (int notch = 0; notch < 10; ++notch) WheelThroughWindow(view->Image, origin, 120);
+  EXPECT_EQ(Text(panel->EditX1), x1);
+  ASSERT_EQ(boxes->Seen().size(), 1u);
+  EXPECT_EQ(boxes->Seen()[0].Title, "Zoom");
+  EXPECT_EQ(boxes->Seen()[0].Icon, QMessageBox::Information);
+  const long double width = Number(panel->EditX2) - Number(panel->EditX1);
+  EXPECT_GT(width, 0);
+  EXPECT_LT(width, 1e-280);
+  QCoreApplication::processEvents();
+  ExpectPictureOfTheFields();
+  // Out again as far as it went in.
+  for (int notch = 0; notch < zoomed; ++notch) WheelThroughWindow(view->Image, origin, -120);
+  EXPECT_EQ(panel->Fields().X1, "-7");
+  EXPECT_EQ(boxes->Seen().size(), 1u);
 }
 
 // Keys with the picture focused, one after the other, and the fields they leave.
@@ -230,6 +303,13 @@ const KeyCase kKeys[] = {
     {"Plus", {Qt::Key_Plus}, "30", "20", "-6.3"},
     {"Minus", {Qt::Key_Minus}, "30", "20", "-7.77778"},
     {"HomeAfterTurnsAndZoom", {Qt::Key_Right, Qt::Key_Down, Qt::Key_Plus, Qt::Key_Home}, "30", "20", "-7"},
+    {"UpStopsShortOfZero", {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}, "30", "1", "-7"},
+    {"RightAcrossZero",
+     {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+      Qt::Key_Right},
+     "355",
+     "20",
+     "-7"},
     {"OthersDoNothing", {Qt::Key_A, Qt::Key_Space}, "30", "20", "-7"},
 };
 
@@ -351,7 +431,7 @@ TEST_P(FrameFailureTest, ShowsOneBoxAndEndsTheDrag) {
   Release({250, 100});
   QCoreApplication::processEvents();
   ExpectOneErrorBox(boxes->Seen(), c.Title, QString::fromUtf8(c.Text));
-  ExpectAngles("-6", "20");
+  ExpectAngles("354", "20");
   EXPECT_EQ(RasterDifference(view->Draw, CorePicture(panel->Fields())), "");
 }
 

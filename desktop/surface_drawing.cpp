@@ -1,0 +1,50 @@
+#include "desktop/surface_drawing.h"
+
+#include "runtime/fp_fault.h"
+
+namespace axo::desktop {
+
+SweepOutcome DrawWindowPicture(TDraw3D& draw, FieldTexts& fields, const SceneOptions& options,
+                               SweepHost& host, SampleCache* samples) {
+  if (options.IsDefault()) return Plocha(draw, fields, host);
+  return RenderScene(draw, fields, true, options, host, nullptr, samples).Sweep;
+}
+
+DrawingOutcome FileDrawingHost::Outcome(SweepOutcome result, const TDraw3D& draw) const {
+  return OutcomeOfSweep(result, message_, draw, lastSweep_);
+}
+
+DrawingOutcome DrawLines(const Settings& settings, FileDrawingHost& host, VectorPicture& picture) {
+  return RunDrawing([&] {
+    TDraw3D draw;
+    FieldTexts fields = settings.Fields;
+    PolylineCollector lines(picture);
+    return host.Outcome(RenderScene(draw, fields, settings.Y2Given, settings.Options, host, &lines).Sweep,
+                        draw);
+  });
+}
+
+DrawingOutcome DrawTurn(const Settings& settings, int frames, FileDrawingHost& host, FrameConsumer& consumer) {
+  const TurntableOutcome turned = DrawTurntable(settings, frames, host, false, consumer);
+  if (turned.Cancelled) return {DrawingEnd::Cancelled, {}};
+  if (turned.FailedFrame < 0) return {};
+  if (turned.Faulted) return {DrawingEnd::Fault, FpFault(turned.Fault).what()};
+  if (turned.Sweep == SweepOutcome::StoppedEndless) {
+    const bool rHeld = turned.StalledSweep != 2;
+    return {DrawingEnd::Endless, {}, rHeld ? 'r' : 's', turned.StalledValue};
+  }
+  return {DrawingEnd::Message, turned.Message};
+}
+
+DrawingOutcome EvaluateGrid(const Settings& settings, FileDrawingHost& host,
+                            std::shared_ptr<const SurfaceGrid>& grid) {
+  return RunDrawing([&] {
+    TDraw3D draw;
+    FieldTexts fields = settings.Fields;
+    const SceneOutcome evaluated = EvaluateSurface(draw, fields, settings.Y2Given, settings.Options, host);
+    grid = evaluated.Grid;
+    return host.Outcome(evaluated.Sweep, draw);
+  });
+}
+
+}  // namespace axo::desktop
