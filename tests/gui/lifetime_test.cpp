@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <cstdio>
 #include <fstream>
@@ -188,6 +190,65 @@ TEST_P(LongEvaluationTest, OnlyExitAnswersAndEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lifetime, LongEvaluationTest, ::testing::ValuesIn(kLongEvaluations),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Slow work of the program's own stuck in one long evaluation: its progress dialog shows, and its
+// Cancel, clicked through the dialog's window, ends the work; the program goes on.
+struct StuckWorkCase {
+  const char* Name;
+  std::string (*Run)(desktop::TControl_Panel&);  // what the work said when it ended
+  const char* Says;
+};
+
+std::ostream& operator<<(std::ostream& out, const StuckWorkCase& c) {
+  return out << c.Name;
+}
+
+const StuckWorkCase kStuckWork[] = {
+    {"Export",
+     [](desktop::TControl_Panel& p) {
+       const std::string path = test::UniqueTempPath("stuck.svg");
+       std::ofstream(path) << "old";
+       std::string said =
+           p.Exports->Export(desktop::ExportKind::Svg, QString::fromStdString(path)).toStdString();
+       std::stringstream kept;
+       kept << std::ifstream(path).rdbuf();
+       std::remove(path.c_str());
+       return said + " File: " + kept.str();
+     },
+     "The drawing was cancelled before it was complete. File: old"},
+    {"DragFrame",
+     [](desktop::TControl_Panel& p) {
+       PressThroughWindow(p.Draw3D->Image, Qt::LeftButton, {100, 100});
+       MoveThroughWindow(p.Draw3D->Image, {160, 110});
+       QCoreApplication::processEvents();
+       return std::string(p.Navigation->Dragging() ? "dragging" : "drag ended");
+     },
+     "drag ended"},
+};
+
+class StuckWorkTest : public ProgramTest, public ::testing::WithParamInterface<StuckWorkCase> {};
+
+TEST_P(StuckWorkTest, CancelInItsProgressDialogEndsIt) {
+  const Watchdog watchdog(60);
+  panel->EditRovX->setText("r+1.0000000000000002^2147483647");
+  bool cancelled = false;
+  QTimer::singleShot(desktop::kUnresponsiveAfter + std::chrono::milliseconds(500), [&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* progress = qobject_cast<QProgressDialog*>(window);
+          progress != nullptr && progress->isVisible()) {
+        cancelled = true;
+        ClickThroughWindow(progress->findChild<QPushButton*>());
+      }
+    }
+  });
+  const std::string said = GetParam().Run(*panel);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(said, GetParam().Says);
+  EXPECT_EQ(panel->RunningDrawings(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifetime, StuckWorkTest, ::testing::ValuesIn(kStuckWork),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A real click on Exit ends the program also between curves, where every input is handled.

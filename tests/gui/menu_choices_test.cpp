@@ -148,6 +148,73 @@ TEST_F(MenuTest, DragWithOptionsDrawsFramesWithThem) {
   ExpectRenderersPicture();
 }
 
+// Clicks an entry of an open menu as the user's click arrives, through the menu's window.
+void ChooseThroughMenu(QMenu* menu, QAction* entry) {
+  ASSERT_TRUE(menu->isVisible());
+  ClickThroughWindow(menu, Qt::LeftButton, menu->actionGeometry(entry).center());
+}
+
+// A choice from the picture's menu while Start draws: the drawing runs to its end as it began,
+// then the choice takes effect.
+struct ChoiceDuringStartCase {
+  const char* Name;
+  void (*Choose)(desktop::TControl_Panel&);
+  void (*Check)(desktop::TControl_Panel&);
+};
+
+std::ostream& operator<<(std::ostream& out, const ChoiceDuringStartCase& c) {
+  return out << c.Name;
+}
+
+const ChoiceDuringStartCase kChoicesDuringStart[] = {
+    {"HiddenLines",
+     [](desktop::TControl_Panel& p) { ChooseThroughMenu(p.Draw3D->PictureMenu(), p.Choices->HiddenLines()); },
+     [](desktop::TControl_Panel& p) { EXPECT_TRUE(p.Choices->Options().Hidden); }},
+    {"FitToSurface",
+     [](desktop::TControl_Panel& p) {
+       ChooseThroughMenu(p.Draw3D->PictureMenu(), p.Choices->FitToSurface());
+     },
+     [](desktop::TControl_Panel& p) { EXPECT_NE(p.Fields().X1, "-7"); }},
+    {"Example",
+     [](desktop::TControl_Panel& p) {
+       QMenu* examples = p.Scenes->Examples();
+       ChooseThroughMenu(p.Draw3D->PictureMenu(), examples->menuAction());
+       for (QAction* entry : examples->actions()) {
+         if (entry->text() == "Torus") ChooseThroughMenu(examples, entry);
+       }
+     },
+     [](desktop::TControl_Panel& p) {
+       EXPECT_EQ(p.Fields().S1, "0");
+       EXPECT_EQ(p.Choices->Options().CurvesR, 48);
+     }},
+};
+
+class ChoiceDuringStartTest : public MenuTest, public ::testing::WithParamInterface<ChoiceDuringStartCase> {};
+
+TEST_P(ChoiceDuringStartTest, TakesEffectWhenTheDrawingEnds) {
+  const ChoiceDuringStartCase& c = GetParam();
+  QCoreApplication::processEvents();
+  const int before = repaints->Count();
+  bool chosen = false;
+  const EveryCurve choose([&] {
+    if (chosen || repaints->Count() - before < 10) return !chosen;
+    chosen = true;
+    ClickThroughWindow(view->Image, Qt::RightButton, {200, 100});
+    c.Choose(*panel);
+    return false;
+  });
+  ClickThroughWindow(panel->Start_Button);
+  ASSERT_TRUE(chosen);
+  EXPECT_GE(repaints->Count() - before, 100);  // the drawing ran to its end
+  QCoreApplication::processEvents();
+  c.Check(*panel);
+  ExpectRenderersPicture();
+  EXPECT_EQ(RasterDifference(view->Draw, CoreScene(Settings{panel->Fields(), true, Options()})), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, ChoiceDuringStartTest, ::testing::ValuesIn(kChoicesDuringStart),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(MenuTest, CurvesDialogSetsNAndM) {
   ClickStart();
   Trigger(panel->Choices->Curves());
@@ -260,6 +327,9 @@ TEST_F(MenuTest, FitToSurfaceWritesTheFittedWindowAndStartDrawsTheSame) {
   EXPECT_EQ(FieldValue(panel->Fields().X1), FieldValue(renderer.X1));
   EXPECT_EQ(FieldValue(panel->Fields().Y2), FieldValue(renderer.Y2));
   const TDraw3D shown = view->Draw;
+  // The fields show the start of the fitted numbers, sign and all.
+  for (platform::Edit* edge : {panel->EditX1, panel->EditX2, panel->EditY1, panel->EditY2})
+    EXPECT_EQ(edge->cursorPosition(), 0) << edge->text().toStdString();
   ClickStart();
   EXPECT_EQ(RasterDifference(view->Draw, shown), "");
 }
@@ -298,6 +368,15 @@ class CopyAsCommandTest : public MenuTest {
 
 TEST_F(CopyAsCommandTest, DefaultPicture) {
   ClickStart();
+  ExpectCommandDrawsTheShownPicture();
+}
+
+// Fields typed since the last drawing are not the picture's: the command draws what is shown.
+TEST_F(CopyAsCommandTest, TakesThePictureShownNotTheFieldsTypedSince) {
+  ClickStart();
+  FocusEdit(panel->EditAlfa);
+  panel->EditAlfa->setText("50");
+  EXPECT_EQ(Current().Fields.Alfa, "30");
   ExpectCommandDrawsTheShownPicture();
 }
 
@@ -403,6 +482,46 @@ TEST_F(SceneTest, FailedSaveSaysWhyAndKeepsTheOldFile) {
   EXPECT_FALSE(panel->Scenes->SaveScene("/nonexistent-axosurf-folder/a.scene").isEmpty());
   std::remove(path.c_str());
 }
+
+// A failed save, of a scene or an export, says why in a box, as a sentence.
+struct FailedSaveCase {
+  const char* Name;
+  QAction* (*Entry)(desktop::TControl_Panel&);
+  const char* Box;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailedSaveCase& c) {
+  return out << c.Name;
+}
+
+const FailedSaveCase kFailedSaves[] = {
+    {"Scene", [](desktop::TControl_Panel& p) { return p.Scenes->SaveSceneEntry(); }, "Save scene"},
+    {"Svg", [](desktop::TControl_Panel& p) { return p.Exports->Entry(desktop::ExportKind::Svg); }, "Export"},
+    {"Ply", [](desktop::TControl_Panel& p) { return p.Exports->Entry(desktop::ExportKind::Ply); }, "Export"},
+};
+
+class FailedSaveTest : public SceneTest, public ::testing::WithParamInterface<FailedSaveCase> {};
+
+TEST_P(FailedSaveTest, SaysWhyInASentence) {
+  boxesExpected = true;
+  Trigger(GetParam().Entry(*panel));
+  QFileDialog* dialog = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<QFileDialog*>(window); found != nullptr && found->isVisible())
+      dialog = found;
+  }
+  ASSERT_NE(dialog, nullptr);
+  emit dialog->fileSelected("/nonexistent-axosurf-folder/a");
+  dialog->reject();
+  ASSERT_EQ(boxes->Seen().size(), 1u);
+  EXPECT_EQ(boxes->Seen()[0].Title, GetParam().Box);
+  const QString text = boxes->Seen()[0].Text;
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_TRUE(text[0].isUpper()) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, FailedSaveTest, ::testing::ValuesIn(kFailedSaves),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SceneTest, ExamplesListTheGalleryByName) {
   QStringList names;
