@@ -6,8 +6,13 @@ namespace axo::desktop {
 
 SweepOutcome DrawWindowPicture(TDraw3D& draw, FieldTexts& fields, const SceneOptions& options,
                                SweepHost& host, SampleCache* samples) {
-  if (options.IsDefault()) return Plocha(draw, fields, host);
-  return RenderScene(draw, fields, true, options, host, nullptr, samples).Sweep;
+  if (options.IsDefault() && samples == nullptr) return Plocha(draw, fields, host);
+  // Start draws as it goes; a frame of a drag or zoom draws from the kept samples.
+  if (samples == nullptr) return StartScene(draw, fields, true, options, host).Sweep;
+  RenderRequest request;
+  request.Cache = samples;
+  request.ReportSamples = false;
+  return RenderScene(draw, fields, true, options, host, request).Sweep;
 }
 
 DrawingOutcome FileDrawingHost::Outcome(SweepOutcome result, const TDraw3D& draw) const {
@@ -19,12 +24,15 @@ DrawingOutcome DrawLines(const Settings& settings, FileDrawingHost& host, Vector
     TDraw3D draw;
     FieldTexts fields = settings.Fields;
     PolylineCollector lines(picture);
-    return host.Outcome(RenderScene(draw, fields, settings.Y2Given, settings.Options, host, &lines).Sweep,
+    RenderRequest request;
+    request.Lines = &lines;
+    return host.Outcome(RenderScene(draw, fields, settings.Y2Given, settings.Options, host, request).Sweep,
                         draw);
   });
 }
 
-DrawingOutcome DrawTurn(const Settings& settings, int frames, FileDrawingHost& host, FrameConsumer& consumer) {
+DrawingOutcome DrawTurn(const Settings& settings, int frames, FileDrawingHost& host,
+                        FrameConsumer& consumer) {
   const TurntableOutcome turned = DrawTurntable(settings, frames, host, false, consumer);
   if (turned.Cancelled) return {DrawingEnd::Cancelled, {}};
   if (turned.FailedFrame < 0) return {};

@@ -43,6 +43,7 @@ DrawingOutcome DrawLines(const Settings& settings, FileDrawingHost& host, Vector
 DrawingOutcome DrawTurn(const Settings& settings, int frames, FileDrawingHost& host, FrameConsumer& consumer);
 // The samples of the surface of these settings, as the mesh writers take them; whole when the
 // drawing is complete.
-DrawingOutcome EvaluateGrid(const Settings& settings, FileDrawingHost& host, std::shared_ptr<const SurfaceGrid>& grid);
+DrawingOutcome EvaluateGrid(const Settings& settings, FileDrawingHost& host,
+                            std::shared_ptr<const SurfaceGrid>& grid);
 
 }  // namespace axo::desktop

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 namespace axo::desktop {
 
@@ -17,14 +19,15 @@ class WorkProgress {
   // steps: the steps of the whole work. showAfterMs: how long the work goes before the dialog
   // shows by itself; negative: only when stuck. modal: the dialog takes every input of the
   // program; otherwise it stands beside the windows, whose input the work does not handle.
+  // The dialog is made only when it shows: quick work costs nothing.
   WorkProgress(QWidget* parent, const QString& title, const QString& label, int steps, int showAfterMs,
                bool modal);
   ~WorkProgress();
   WorkProgress(const WorkProgress&) = delete;
   WorkProgress& operator=(const WorkProgress&) = delete;
 
-  // One step done: the dialog moves on (a modal one that is up handles pending events, so that
-  // Cancel works). Raises axo::Cancelled when the user has cancelled.
+  // One step done: the dialog moves on (a modal one handles pending events, so that Cancel
+  // works). Raises axo::Cancelled when the user has cancelled.
   void Step();
 
   // The watchdog's work while a computation is stuck in a long evaluation: shows the dialog of
@@ -33,8 +36,18 @@ class WorkProgress {
   static void WhileStuck(QAbstractButton* exit);
 
  private:
-  QProgressDialog progress_;
-  QPushButton* cancel_;
+  void Show();
+  bool Cancelled() const { return dialog_ != nullptr && dialog_->wasCanceled(); }
+
+  QWidget* parent_;
+  QString title_, label_;
+  int steps_;
+  int done_ = 0;
+  int showAfterMs_;
+  bool modal_;
+  QElapsedTimer clock_;
+  std::unique_ptr<QProgressDialog> dialog_;
+  QPushButton* cancel_ = nullptr;
   WorkProgress* outer_;
 };
 
