@@ -30,14 +30,14 @@ void PictureModel::SetOptions(const SceneOptions& options) {
 Settings PictureModel::Shown() const {
   if (hasDrawn_) return shown_;
   // The field holds the upper edge a drawing would take; nothing may derive it again.
-  return Settings{fields_, true, options_};
+  return Settings{fields_, true, options_, {}};
 }
 
 PictureModel::Drawing::Drawing(PictureModel& model, const FieldTexts& fields, const SceneOptions& options)
     : model_(model) {
   ++model_.running_;
   model_.hasDrawn_ = true;
-  model_.shown_ = Settings{fields, true, options};
+  model_.shown_ = Settings{fields, true, options, {}};
 }
 
 PictureModel::Drawing::~Drawing() {

@@ -209,7 +209,7 @@ TEST_P(ChoiceDuringStartTest, TakesEffectWhenTheDrawingEnds) {
   QCoreApplication::processEvents();
   c.Check(*panel);
   ExpectRenderersPicture();
-  EXPECT_EQ(RasterDifference(view->Draw, CoreScene(Settings{panel->Fields(), true, Options()})), "");
+  EXPECT_EQ(RasterDifference(view->Draw, CoreScene(Settings{panel->Fields(), true, Options(), {}})), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, ChoiceDuringStartTest, ::testing::ValuesIn(kChoicesDuringStart),
