@@ -70,7 +70,8 @@ TEST(SettingsTest, EveryNameReadsAndWritesInOrder) {
   const char* const order[] = {"x",    "y",      "z",        "r1",           "r2",    "s1",
                                "s2",   "x1",     "x2",       "y1",           "y2",    "alfa",
                                "beta", "curves", "hidden",   "hidden-color", "color", "background",
-                               "size", "fit",    "both-ends"};
+                               "size", "fit",    "both-ends",    "fill",  "colormap",
+                               "back", "lines",  "light",    "shading"};
   ASSERT_EQ(SettingNames().size(), std::size(order));
   for (size_t k = 0; k < std::size(order); ++k) EXPECT_EQ(SettingNames()[k], order[k]);
   int flags = 0;
