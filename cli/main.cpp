@@ -75,6 +75,8 @@ class PointsFile {
     file_.emplace(options.Points);
     if (!file_->IsOpen()) return;
     std::setvbuf(file_->Stream(), nullptr, _IOFBF, 1 << 16);
+    // The rows of several surfaces say whose they are.
+    if (SurfaceCount(options.Scene) > 1) std::fputs("surface,", file_->Stream());
     std::fputs(kPointsHeader, file_->Stream());
   }
   // Where the host writes the rows; null when there is no file.
@@ -98,11 +100,11 @@ struct Outcome {
 };
 
 // The line that explains why an endless drawing was stopped: the parameter that stalled (r in
-// the first sweep, s in the second) and its value.
-std::string EndlessText(int sweep, double value) {
+// the first sweep, s in the second) and its value; label names the surface when there are several.
+std::string EndlessText(const std::string& label, int sweep, double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", value);
-  return std::string("axosurf-render: the drawing would never end: adding the step leaves ") +
+  return "axosurf-render: " + label + "the drawing would never end: adding the step leaves " +
          (sweep == 1 ? "r" : "s") + " at " + text +
          ", within its limit; stopped after drawing that curve once";
 }
@@ -111,18 +113,31 @@ std::string StoppedText(const RenderOptions& options) {
   return "axosurf-render: stopped after " + options.Timeout + " s";
 }
 
+// What names the surface a problem comes from in a picture of several: "surface 2: ".
+std::string SurfaceLabel(const Settings& scene, int surface) {
+  return SurfaceCount(scene) > 1 ? "surface " + std::to_string(surface + 1) + ": " : std::string();
+}
+
 // A drawing's outcome as the exit status and its line.
-Outcome OutcomeOf(const SceneOutcome& scene, const TDraw3D& draw, const RenderHost& host) {
+Outcome OutcomeOf(const SceneOutcome& scene, const TDraw3D& draw, const RenderHost& host,
+                  const Settings& settings) {
+  const std::string label = SurfaceLabel(settings, scene.Surface);
   switch (scene.Sweep) {
     case SweepOutcome::Completed:
       return {};
     case SweepOutcome::CompileMessage:
     case SweepOutcome::EvalMessage:
-      return {kExitMessage, host.Message};
+      return {kExitMessage, label + host.Message};
     case SweepOutcome::StoppedEndless:
-      return {kExitEndless, EndlessText(scene.EndSweep, scene.EndSweep == 1 ? draw.VarR : draw.VarS)};
+      return {kExitEndless, EndlessText(label, scene.EndSweep, scene.EndSweep == 1 ? draw.VarR : draw.VarS)};
   }
   return {};
+}
+
+// The line of a fault, with its surface when the picture has several.
+Outcome FaultOutcome(const FpFault& fault, const Settings& scene) {
+  const auto* surface = dynamic_cast<const SurfaceFault*>(&fault);
+  return {kExitFault, SurfaceLabel(scene, surface != nullptr ? surface->Surface() : 0) + fault.what() + "."};
 }
 
 // What a drawing left: how it ended and, when it was drawn from a grid, its samples.
@@ -133,18 +148,19 @@ struct Drawn {
 
 // Sizes the picture, fits the window or derives the upper edge when it was not given, then
 // draws (without picture options exactly as Start does), within the time limit if one was
-// given. lines, when given, receives the drawn lines as pieces.
+// given. lines, when given, receives the drawn lines as pieces, polygons the fills.
 Drawn Draw(TDraw3D& draw, Settings& scene, const RenderOptions& options, RenderHost& host,
-           const TimeLimit& limit, LineSink* lines) {
+           const TimeLimit& limit, LineSink* lines, std::vector<FilledPolygon>* polygons) {
   const InterruptionScope stopWhenTimeIsUp(limit.Signal());
   RenderRequest request;
   request.Lines = lines;
+  request.Polygons = polygons;
   request.ReportSamples = options.PointsGiven || options.Summary;
   try {
-    const SceneOutcome drawn = RenderScene(draw, scene.Fields, scene.Y2Given, scene.Options, host, request);
-    return {OutcomeOf(drawn, draw, host), drawn.Grid};
+    const SceneOutcome drawn = RenderPicture(draw, scene, host, request);
+    return {OutcomeOf(drawn, draw, host, scene), drawn.Grid};
   } catch (const FpFault& fault) {
-    return {{kExitFault, std::string(fault.what()) + "."}, nullptr};
+    return {FaultOutcome(fault, scene), nullptr};
   } catch (const Cancelled&) {
     return {{kExitTimeUp, StoppedText(options)}, nullptr};
   }
@@ -164,11 +180,11 @@ Outcome WriteMesh(const RenderOptions& options, const TimeLimit& limit,
     try {
       const SceneOutcome evaluated =
           EvaluateSurface(*draw, scene.Fields, scene.Y2Given, scene.Options, host, request);
-      if (const Outcome outcome = OutcomeOf(evaluated, *draw, host); outcome.Status != kExitComplete)
+      if (const Outcome outcome = OutcomeOf(evaluated, *draw, host, scene); outcome.Status != kExitComplete)
         return outcome;
       grid = evaluated.Grid;
     } catch (const FpFault& fault) {
-      return {kExitFault, std::string(fault.what()) + "."};
+      return FaultOutcome(fault, scene);
     } catch (const Cancelled&) {
       return {kExitTimeUp, StoppedText(options)};
     }
@@ -235,7 +251,9 @@ int Render(const RenderOptions& options) {
   // would, at the same sample.
   const bool meshOnly = options.MeshGiven && !options.OutputGiven && !options.PointsGiven && !options.Summary;
   Drawn drawn;
-  if (!meshOnly) drawn = Draw(draw, scene, options, host, limit, vector ? &collect : nullptr);
+  if (!meshOnly)
+    drawn =
+        Draw(draw, scene, options, host, limit, vector ? &collect : nullptr, vector ? &lines.Fills : nullptr);
   Outcome outcome = drawn.Result;
 
   std::vector<std::string> writeErrors;
@@ -279,11 +297,12 @@ int RenderTurntable(const RenderOptions& options) {
     outcome = {kExitTimeUp, StoppedText(options)};
   } else if (turned.FailedFrame >= 0) {
     if (turned.Faulted) {
-      outcome = {kExitFault, std::string(FpFault(turned.Fault).what()) + "."};
+      outcome = FaultOutcome(SurfaceFault(turned.Fault, turned.Surface), options.Scene);
     } else if (turned.Sweep == SweepOutcome::StoppedEndless) {
-      outcome = {kExitEndless, EndlessText(turned.StalledSweep, turned.StalledValue)};
+      outcome = {kExitEndless, EndlessText(SurfaceLabel(options.Scene, turned.Surface), turned.StalledSweep,
+                                           turned.StalledValue)};
     } else {
-      outcome = {kExitMessage, turned.Message};
+      outcome = {kExitMessage, SurfaceLabel(options.Scene, turned.Surface) + turned.Message};
     }
   }
   if (outcome.Status == kExitComplete) {

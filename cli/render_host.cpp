@@ -22,6 +22,10 @@ void AppendInt(std::string& line, int value) {
 void RenderHost::SampleTaken(const SampleInfo& sample) {
   if (points_ == nullptr) return;
   line_.clear();  // keeps its capacity: one allocation for the whole run
+  if (Surface > 0) {
+    AppendInt(line_, Surface);
+    line_ += ',';
+  }
   AppendInt(line_, sample.Sweep);
   line_ += ',';
   AppendInt(line_, sample.Curve);

@@ -26,10 +26,13 @@ class RenderHost : public SweepHost {
     LastSweep = sweep;
   }
   bool ContinueEndless() override { return false; }
+  // Rows of the points file name the surface when the picture has several.
+  void SurfaceStarted(int surface) override { Surface = surface + 1; }
 
   std::string Message;          // the message the sweep showed, "" for none
   std::array<int, 2> Curves{};  // polylines drawn by each sweep
   int LastSweep = 0;            // the sweep of the last curve drawn
+  int Surface = 0;              // in a picture of several surfaces: the one sampled (from 1), else 0
 
  private:
   std::FILE* points_;

@@ -132,7 +132,7 @@ QString ExportCommands::Export(ExportKind kind, const QString& path, int frames)
     case ExportKind::Svg:
     case ExportKind::Pdf: {
       ExportHost host(&view_, watchdog_, CurvesOf(options));
-      VectorPicture picture{options.Width, options.Height, options.Background, {}};
+      VectorPicture picture{options.Width, options.Height, options.Background, {}, {}};
       outcome = DrawLines(shown, host, picture);
       if (WhyNoFile(outcome).empty())
         error = kind == ExportKind::Svg ? WriteSvgFile(picture, file) : WritePdfFile(picture, file);

@@ -1,5 +1,6 @@
 #include "export/vector_picture.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -42,10 +43,11 @@ void PutHexColor(std::string& out, const Rgb& c) {
   out.append(text);
 }
 
-// A number with at most four decimals and no trailing zeros, independent of the locale.
-void PutDecimal(std::string& out, double value) {
+// A number with at most four (or the given) decimals and no trailing zeros, independent of the
+// locale.
+void PutDecimal(std::string& out, double value, int decimals = 4) {
   char text[400];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
   std::string_view s(text, ec == std::errc() ? static_cast<size_t>(end - text) : 0);
   if (s.find('.') != std::string_view::npos) {
     while (s.back() == '0') s.remove_suffix(1);
@@ -63,6 +65,14 @@ void PutColorComponents(std::string& out, const Rgb& c) {
   PutDecimal(out, c.B / 255.0);
 }
 
+// A corner of a filled polygon: a hundredth of a pixel is far below what a viewer can see, and
+// keeps the files of dense surfaces small.
+void PutCorner(std::string& out, const std::array<double, 2>& corner, char between) {
+  PutDecimal(out, corner[0], 2);
+  out.push_back(between);
+  PutDecimal(out, corner[1], 2);
+}
+
 // The page's drawing operators, in pixel coordinates after the first line.
 std::string PdfContent(const VectorPicture& picture, double scale) {
   std::string c;
@@ -78,8 +88,26 @@ std::string PdfContent(const VectorPicture& picture, double scale) {
   PutInt(c, picture.Width);
   c.push_back(' ');
   PutInt(c, picture.Height);
-  c.append(" re f\n1 w 1 j 2 J\n");
+  c.append(" re f\n");
   std::optional<Rgb> stroke, fill;
+  // Each polygon is also stroked half a pixel wide in its colour: neighbours that only meet would
+  // let the background show through the anti-aliasing of their common edge.
+  if (!picture.Fills.empty()) c.append("0.5 w 1 j\n");
+  for (const FilledPolygon& polygon : picture.Fills) {
+    if (fill != polygon.Color) {
+      PutColorComponents(c, polygon.Color);
+      c.append(" rg\n");
+      PutColorComponents(c, polygon.Color);
+      c.append(" RG\n");
+      fill = stroke = polygon.Color;
+    }
+    for (size_t k = 0; k < polygon.Corners.size(); ++k) {
+      PutCorner(c, polygon.Corners[k], ' ');
+      c.append(k == 0 ? " m\n" : " l\n");
+    }
+    c.append("h B\n");
+  }
+  c.append("1 w 1 j 2 J\n");
   for (const VectorPolyline& line : picture.Lines) {
     if (line.Points.size() == 1) {
       // PDF strokes a zero-length path only with round caps: a single pixel is a square.
@@ -145,9 +173,26 @@ std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) 
   out.append(size + " viewBox=\"0 0 " + std::to_string(picture.Width) + " " + std::to_string(picture.Height) +
              "\">\n<rect" + size + " fill=\"");
   PutHexColor(out, picture.Background);
+  out.append("\"/>\n");
+  // Each polygon is also stroked half a pixel wide in its colour: neighbours that only meet would
+  // let the background show through the anti-aliasing of their common edge.
+  if (!picture.Fills.empty()) out.append("<g stroke-width=\"0.5\" stroke-linejoin=\"round\">\n");
+  for (const FilledPolygon& polygon : picture.Fills) {
+    out.append("<path fill=\"");
+    PutHexColor(out, polygon.Color);
+    out.append("\" stroke=\"");
+    PutHexColor(out, polygon.Color);
+    out.append("\" d=\"M");
+    for (size_t k = 0; k < polygon.Corners.size(); ++k) {
+      if (k > 0) out.push_back(' ');
+      PutCorner(out, polygon.Corners[k], ',');
+    }
+    out.append("Z\"/>\n");
+    file.MaybeFlush();
+  }
+  if (!picture.Fills.empty()) out.append("</g>\n");
   // Square caps make a run cover its end pixels whole, and a single pixel a square.
-  out.append(
-      "\"/>\n<g fill=\"none\" stroke-width=\"1\" stroke-linejoin=\"round\" stroke-linecap=\"square\">\n");
+  out.append("<g fill=\"none\" stroke-width=\"1\" stroke-linejoin=\"round\" stroke-linecap=\"square\">\n");
   // Neighbouring polylines of one colour share a group that gives it.
   const Rgb* groupColor = nullptr;
   for (const VectorPolyline& line : picture.Lines) {

@@ -1,6 +1,6 @@
 // The drawn lines kept as lines: polylines through pixel centres, collected from a LineSink,
-// and written as SVG or as a one-page PDF. Rasterised at the picture's size either file
-// draws the pixels of the raster drawing (up to anti-aliasing).
+// over the filled polygons of shaded surfaces, and written as SVG or as a one-page PDF. Rasterised at the
+// picture's size either file draws the pixels of the raster drawing (up to anti-aliasing).
 #pragma once
 
 #include <optional>
@@ -10,6 +10,7 @@
 
 #include "scene/line_sink.h"
 #include "scene/scene_options.h"
+#include "scene/shaded_surfaces.h"
 #include "view/draw3d.h"
 
 namespace axo {
@@ -23,6 +24,7 @@ struct VectorPicture {
   int32_t Width = kViewImageWidth;
   int32_t Height = kViewImageHeight;
   Rgb Background{255, 255, 255};
+  std::vector<FilledPolygon> Fills;   // back to front, under every line
   std::vector<VectorPolyline> Lines;  // in drawing order: a later line covers an earlier one
 };
 

@@ -10,6 +10,7 @@
 #include "scene/fit.h"
 #include "scene/grid_drawing.h"
 #include "scene/hidden_lines.h"
+#include "scene/shaded_surfaces.h"
 #include "sweep/set_y2.h"
 
 namespace axo {
@@ -58,6 +59,19 @@ std::shared_ptr<const SurfaceGrid> GridFor(const TDraw3D& draw, const SweepRun& 
   return grid;
 }
 
+// Sets the window fields to the window that fits the box, or to the default window when there is
+// nothing to fit.
+void SetWindowAround(TDraw3D& draw, FieldTexts& fields, const ProjectedBox& box,
+                     const SceneOptions& options) {
+  if (box.Empty) {
+    const FieldTexts defaults;
+    fields.X1 = defaults.X1, fields.X2 = defaults.X2, fields.Y1 = defaults.Y1;
+    fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, options.Width, options.Height);
+    return;
+  }
+  SetFittedWindow(fields, FitWindow(box, options.Width, options.Height));
+}
+
 // Sets the window fields to the window that fits the first sweep's samples (all of them, or
 // those taken before a message or fault: the drawing then stops at the same sample). Returns the
 // grid it sampled, if it got so far.
@@ -71,14 +85,7 @@ std::shared_ptr<const SurfaceGrid> FitFields(TDraw3D& draw, FieldTexts& fields, 
   } catch (const FpFault&) {
     // The drawing meets the same fault at the same step.
   }
-  if (box.Empty) {  // nothing to fit: the default window
-    const FieldTexts defaults;
-    fields.X1 = defaults.X1, fields.X2 = defaults.X2, fields.Y1 = defaults.Y1;
-    fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, options.Width, options.Height);
-    return grid;
-  }
-  const DrawingWindow window = FitWindow(box, options.Width, options.Height);
-  SetFittedWindow(fields, window);
+  SetWindowAround(draw, fields, box, options);
   return grid;
 }
 
@@ -219,7 +226,100 @@ class RecordRows final : public CurveAction {
   bool broken_ = false;
 };
 
+// The window fields of a picture of several surfaces: fitted to the first sweeps' samples of all
+// of them (up to the first message or fault, where the drawing ends too), or the upper edge
+// derived.
+void PrepareSurfacesWindow(TDraw3D& draw, Settings& picture, const RenderRequest& request) {
+  const SceneOptions& options = picture.Options;
+  if (!options.Fit) {
+    DeriveY2(draw, picture.Fields, picture.Y2Given, options);
+    return;
+  }
+  ProjectedBox box;
+  for (size_t k = 0; k < SurfaceCount(picture); ++k) {
+    const Settings surface = SurfaceSettings(picture, k);
+    std::shared_ptr<const SurfaceGrid> grid;
+    try {
+      grid = SampleSurface(draw, surface.Fields, surface.Options, request.Cache, request.Threads);
+    } catch (const FpFault&) {
+      break;  // the drawing meets the same fault at the same step
+    }
+    if (grid == nullptr) break;
+    const ProjectedBox part = GridBox(draw, *grid);
+    if (!part.Empty) {
+      box.Add(part.MinU, part.MinV);
+      box.Add(part.MaxU, part.MaxV);
+    }
+    if (grid->Stop.Stopped()) break;
+  }
+  SetWindowAround(draw, picture.Fields, box, options);
+}
+
+SurfaceLook LookOf(const SceneOptions& options, const SurfaceGrid& grid) {
+  SurfaceLook look;
+  look.Grid = &grid;
+  look.Fill = options.Fill;
+  look.Map = static_cast<Colormap>(options.Colormap);
+  look.Back = options.Back;
+  look.Lines = options.Lines;
+  look.Color = options.Color;
+  return look;
+}
+
 }  // namespace
+
+bool DrawsSurfaces(const Settings& picture) {
+  return SurfaceCount(picture) > 1 || AnyFill(picture);
+}
+
+SceneOutcome RenderPicture(TDraw3D& draw, Settings& picture, SweepHost& host, const RenderRequest& request) {
+  if (!DrawsSurfaces(picture)) {
+    return RenderScene(draw, picture.Fields, picture.Y2Given, picture.Options, host, request);
+  }
+  const SceneOptions& options = picture.Options;
+  PrepareRaster(draw, options);
+  PrepareSurfacesWindow(draw, picture, request);
+  // Surface after surface, as listed: the first message or fault ends the picture there.
+  SceneOutcome outcome;
+  std::vector<std::shared_ptr<const SurfaceGrid>> grids;
+  for (size_t k = 0; k < SurfaceCount(picture); ++k) {
+    const Settings surface = SurfaceSettings(picture, k);
+    outcome.Surface = static_cast<int>(k);
+    host.SurfaceStarted(outcome.Surface);
+    try {
+      SweepRun run(draw, host, ParamsFor(surface.Options));
+      outcome.Sweep = run.SetUp(surface.Fields);
+      if (outcome.Sweep != SweepOutcome::Completed) return outcome;
+      auto grid = GridFor(draw, run, surface.Fields, request.Cache, request.Threads);
+      CheckOnly check(grid.get());
+      GridDrawing how;
+      how.ReportSamples = request.ReportSamples;
+      how.Action = &check;
+      outcome.Sweep = DrawGrid(draw, *grid, host, how);
+      outcome.EndSweep = grid->Stop.Stopped() ? 1 : 2;
+      if (outcome.Sweep != SweepOutcome::Completed) return outcome;
+      grids.push_back(std::move(grid));
+    } catch (const FpFault& fault) {
+      throw SurfaceFault(fault.Kind(), outcome.Surface);
+    }
+  }
+  std::vector<SurfaceLook> looks;
+  for (size_t k = 0; k < grids.size(); ++k)
+    looks.push_back(LookOf(SurfaceSettings(picture, k).Options, *grids[k]));
+  PictureLook look;
+  look.Light = options.Light;
+  look.Smooth = options.Shading == 1;
+  look.Hidden = options.Hidden;
+  look.HiddenColor = options.HiddenColor;
+  look.Background = options.Background;
+  const Rgb& b = options.Background;
+  draw.ClearImage(b.R, b.G, b.B);
+  DrawShadedSurfaces(draw, looks, look, request.Lines, request.Polygons);
+  outcome.HiddenDrawn = true;
+  outcome.Grid = grids.front();
+  host.RepaintImage();
+  return outcome;
+}
 
 void SetFittedWindow(FieldTexts& fields, const DrawingWindow& window) {
   fields.X1 = ExactNumberText(window.X1, kFittedDigits);

@@ -10,11 +10,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "scene/fit.h"
 #include "scene/line_sink.h"
 #include "scene/sample_cache.h"
 #include "scene/scene_options.h"
+#include "scene/settings.h"
+#include "scene/shaded_surfaces.h"
 #include "scene/surface_grid.h"
 #include "sweep/sweep.h"
 #include "view/draw3d.h"
@@ -34,6 +37,19 @@ struct SceneOutcome {
   int EndSweep = 0;
   // The samples the picture was drawn from, when it was drawn from a grid.
   std::shared_ptr<const SurfaceGrid> Grid;
+  // In a picture of several surfaces: the one (from 0) at which the drawing ended.
+  int Surface = 0;
+};
+
+// A floating-point fault met while evaluating one surface of a picture of several surfaces or
+// filled ones: the fault, and which surface (from 0) met it.
+class SurfaceFault : public FpFault {
+ public:
+  SurfaceFault(FpFaultKind kind, int surface) noexcept : FpFault(kind), surface_(surface) {}
+  int Surface() const noexcept { return surface_; }
+
+ private:
+  int surface_;
 };
 
 struct RenderRequest {
@@ -46,6 +62,8 @@ struct RenderRequest {
   bool ReportSamples = true;
   // Threads that evaluate the grid: 0 for every core.
   int Threads = 0;
+  // RenderPicture: receives the filled polygons of the picture back to front (vector pictures).
+  std::vector<FilledPolygon>* Polygons = nullptr;
 };
 
 // Draws the picture into draw, in this order:
@@ -71,6 +89,19 @@ SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const 
 // checked but not drawn, and the hidden-line picture follows when the run completed.
 SceneOutcome StartScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
                         SweepHost& host);
+
+// Whether a picture asks for more than the drawing of one surface's curves: several surfaces, or
+// filled ones.
+bool DrawsSurfaces(const Settings& picture);
+
+// The whole picture of the settings. Without several surfaces and fills, RenderScene of its one
+// surface. Otherwise the size and window are prepared as by RenderScene (a fit takes in every
+// surface), then each surface is set up, evaluated and checked in turn as RenderScene with Hidden
+// does (the host hears that it starts, then of its samples and curves): the first message, fault (as
+// SurfaceFault) or endless drawing ends the picture at that surface. When all completed, the picture is drawn
+// with DrawShadedSurfaces in the picture's light and shading, and the host asked to repaint.
+SceneOutcome RenderPicture(TDraw3D& draw, Settings& picture, SweepHost& host,
+                           const RenderRequest& request = {});
 
 // The grid of the surface that the fields describe, as a drawing with these options samples it:
 // the fields are read and the view set up as Start does, with any window (the given one may be

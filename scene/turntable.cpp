@@ -44,6 +44,7 @@ class KeepingHost final : public SweepHost {
   }
   void SampleTaken(const SampleInfo& sample) override { host_.SampleTaken(sample); }
   void CurveDrawn(int sweep, int curve) override { host_.CurveDrawn(sweep, curve); }
+  void SurfaceStarted(int surface) override { host_.SurfaceStarted(surface); }
   bool ContinueEndless() override { return false; }
   std::string Message;
 
@@ -54,14 +55,20 @@ class KeepingHost final : public SweepHost {
 // The grid every frame shares, in cache; with a fit, the window that fits every frame, written
 // into settings as given. A message or fault is left for the frames' drawings to meet.
 void PrepareFrames(Settings& settings, int frames, SampleCache& cache) {
-  std::shared_ptr<const SurfaceGrid> grid;
+  // The grids of the surfaces, up to one that a message or fault stops.
+  std::vector<std::shared_ptr<const SurfaceGrid>> grids;
   try {
     TDraw3D draw;
-    grid = SampleSurface(draw, settings.Fields, settings.Options, &cache);
+    for (size_t k = 0; k < SurfaceCount(settings); ++k) {
+      const Settings surface = SurfaceSettings(settings, k);
+      auto grid = SampleSurface(draw, surface.Fields, surface.Options, &cache);
+      if (grid == nullptr) break;
+      grids.push_back(std::move(grid));
+      if (grids.back()->Stop.Stopped()) break;
+    }
   } catch (const FpFault&) {
-    return;
   }
-  if (grid == nullptr || !settings.Options.Fit) return;
+  if (grids.empty() || !settings.Options.Fit) return;
 
   // Every frame's box, side by side; a frame whose projection faults meets that in its drawing.
   std::vector<ProjectedBox> boxes(frames);
@@ -73,7 +80,12 @@ void PrepareFrames(Settings& settings, int frames, SampleCache& cache) {
     } catch (const FpFault&) {
       return;
     }
-    boxes[k] = GridBox(view, *grid);
+    for (const auto& grid : grids) {
+      const ProjectedBox part = GridBox(view, *grid);
+      if (part.Empty) continue;
+      boxes[k].Add(part.MinU, part.MinV);
+      boxes[k].Add(part.MaxU, part.MaxV);
+    }
   });
   ProjectedBox box;
   for (const ProjectedBox& b : boxes) {
@@ -99,6 +111,7 @@ struct FrameResult {
   FpFaultKind Fault = FpFaultKind::InvalidOperation;
   std::string Message;
   int EndSweep = 0;
+  int Surface = 0;
   double VarR = 0, VarS = 0;
   bool Failed() const { return Faulted || Sweep != SweepOutcome::Completed; }
 };
@@ -125,8 +138,6 @@ void DrawFrames(const Settings& settings, int frames, SweepHost& firstHost, bool
       TDraw3D& draw = *pictures[slot];
       Settings scene = base;
       scene.Fields.Alfa = FrameAlfa(scene.Fields.Alfa, k, frames);
-      // Frame 0's fields and steps are told as drawn, also when the drawing is stopped.
-      FieldTexts& fields = k == 0 ? (outcome.FirstFields = scene.Fields) : scene.Fields;
       RenderRequest request;
       request.Cache = &cache;
       request.ReportSamples = k == 0 && reportFirst;
@@ -134,21 +145,30 @@ void DrawFrames(const Settings& settings, int frames, SweepHost& firstHost, bool
       std::optional<KeepingHost> keeping;
       QuietHost quiet;
       SweepHost& host = k == 0 ? static_cast<SweepHost&>(keeping.emplace(firstHost)) : quiet;
+      // Frame 0's fields and steps are told as drawn, also when the drawing is stopped.
+      const auto tellFirst = [&] {
+        if (k != 0) return;
+        outcome.FirstFields = scene.Fields;
+        outcome.FirstDR = draw.DR, outcome.FirstDS = draw.DS;
+      };
       try {
-        const SceneOutcome drawn = RenderScene(draw, fields, scene.Y2Given, scene.Options, host, request);
+        const SceneOutcome drawn = RenderPicture(draw, scene, host, request);
         result.Sweep = drawn.Sweep;
         result.EndSweep = drawn.EndSweep;
+        result.Surface = drawn.Surface;
       } catch (const FpFault& fault) {
         result.Faulted = true;
         result.Fault = fault.Kind();
+        if (const auto* surface = dynamic_cast<const SurfaceFault*>(&fault))
+          result.Surface = surface->Surface();
       } catch (const Cancelled&) {
-        if (k == 0) outcome.FirstDR = draw.DR, outcome.FirstDS = draw.DS;
+        tellFirst();
         throw;
       }
       result.Message = k == 0 ? keeping->Message : quiet.Message;
       result.VarR = draw.VarR;
       result.VarS = draw.VarS;
-      if (k == 0) outcome.FirstDR = draw.DR, outcome.FirstDS = draw.DS;
+      tellFirst();
     });
     for (int slot = 0; slot < count; ++slot) {
       const FrameResult& result = results[slot];
@@ -159,6 +179,7 @@ void DrawFrames(const Settings& settings, int frames, SweepHost& firstHost, bool
         outcome.Fault = result.Fault;
         outcome.Message = result.Message;
         outcome.StalledSweep = result.EndSweep;
+        outcome.Surface = result.Surface;
         outcome.StalledValue = result.EndSweep == 1 ? result.VarR : result.VarS;
         return;
       }

@@ -32,6 +32,7 @@ struct TurntableOutcome {
   bool Faulted = false;
   FpFaultKind Fault = FpFaultKind::InvalidOperation;
   std::string Message;  // EvalMessage and CompileMessage: the message
+  int Surface = 0;      // in a picture of several surfaces: the one (from 0) that failed
   // StoppedEndless: the sweep whose outer parameter stalled (1: r, 2: s) and where.
   int StalledSweep = 0;
   double StalledValue = 0;

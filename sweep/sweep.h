@@ -41,6 +41,8 @@ class SweepHost {
   // Observation hooks.
   virtual void SampleTaken(const SampleInfo&) {}
   virtual void CurveDrawn(int /*sweep*/, int /*curve*/) {}
+  // A picture of several surfaces: the surface (from 0) whose samples and curves come next.
+  virtual void SurfaceStarted(int /*surface*/) {}
   // Called once per curve, after the messages were processed, when adding the step did not
   // take the outer parameter forward and left it within its limit: the drawing would repeat
   // that curve, or fall away from the limit, forever. Return false to end the drawing there.

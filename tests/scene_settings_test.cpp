@@ -67,11 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsTest, EveryNameReadsAndWritesInOrder) {
-  const char* const order[] = {"x",    "y",      "z",        "r1",           "r2",    "s1",
-                               "s2",   "x1",     "x2",       "y1",           "y2",    "alfa",
-                               "beta", "curves", "hidden",   "hidden-color", "color", "background",
-                               "size", "fit",    "both-ends",    "fill",  "colormap",
-                               "back", "lines",  "light",    "shading"};
+  const char* const order[] = {
+      "x",    "y",   "z",         "r1",   "r2",       "s1",     "s2",           "x1",    "x2",
+      "y1",   "y2",  "alfa",      "beta", "curves",   "hidden", "hidden-color", "color", "background",
+      "size", "fit", "both-ends", "fill", "colormap", "back",   "lines",        "light", "shading"};
   ASSERT_EQ(SettingNames().size(), std::size(order));
   for (size_t k = 0; k < std::size(order); ++k) EXPECT_EQ(SettingNames()[k], order[k]);
   int flags = 0;
@@ -89,8 +88,8 @@ TEST(SettingsTest, EveryNameReadsAndWritesInOrder) {
   EXPECT_TRUE(SettingChanged(settings, "y2"));
 }
 
-// A choice keeps the index of its word in the setting's own list. No setting is a choice yet, so
-// the test borrows an int of the options as the index's home.
+// A choice keeps the index of its word in the setting's own list; the test's own list borrows an
+// int of the options as the index's home.
 TEST(SettingsTest, AChoiceTakesOneWordOfItsList) {
   static constexpr std::string_view kWords[] = {"none", "box", "frame"};
   const SettingInfo choice{

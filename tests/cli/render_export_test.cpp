@@ -650,3 +650,80 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---------------------------------------------------------------- shaded scenes of several surfaces
+
+// A paraboloid cut by a plane, both filled: the two read [surface] sections of one scene file.
+const char* const kCutParaboloid =
+    "x = r\ny = s\nz = r*r+s*s\nr1 = -2\nr2 = 2\ns1 = -2\ns2 = 2\nfill = z\ncurves = 30\n"
+    "[surface]\nx = r\ny = s\nz = 2\nr1 = -2.5\nr2 = 2.5\ns1 = -2.5\ns2 = 2.5\nfill = c0c0c0\ncurves = 10\n";
+
+class ShadedSceneTest : public RenderExportTest {
+ protected:
+  void SetUp() override { std::ofstream(work_ / "cut.scene") << kCutParaboloid; }
+};
+
+// The PDF's polygons, drawn by pdftoppm, show the raster's colours away from the edges of the
+// triangles; the SVG holds the same polygons.
+TEST_F(ShadedSceneTest, VectorFilesShowWhatTheRasterShows) {
+  RunOk({"--scene", "cut.scene", "--fit", "-o", "a.ppm"});
+  RunOk({"--scene", "cut.scene", "--fit", "-o", "a.pdf"});
+  RunOk({"--scene", "cut.scene", "--fit", "-o", "a.svg"});
+  const std::string pdf = ReadAll(work_ / "a.pdf"), svg = ReadAll(work_ / "a.svg");
+  size_t pdfPolygons = 0, svgPolygons = 0;
+  for (size_t at = pdf.find("h B\n"); at != std::string::npos; at = pdf.find("h B\n", at + 1)) ++pdfPolygons;
+  for (size_t at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1))
+    ++svgPolygons;
+  EXPECT_GT(pdfPolygons, 1000u);
+  EXPECT_EQ(svgPolygons, pdfPolygons);
+  if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
+  const std::string command = "cd '" + work_.string() + "' && pdftoppm -r 72 -singlefile a.pdf r";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const Raster raster = ReadPpm(work_ / "a.ppm"), page = ReadPpm(work_ / "r.ppm");
+  ASSERT_EQ(page.W, raster.W);
+  ASSERT_EQ(page.H, raster.H);
+  // Pixels away from the curves (which the page draws a point wide, anti-aliased) and from the
+  // outline against the background.
+  const auto plain = [&](int x, int y) {
+    for (int v = y - 1; v <= y + 1; ++v) {
+      for (int u = x - 1; u <= x + 1; ++u) {
+        const std::array<int, 3> c = raster.At(u, v);
+        if (c == std::array<int, 3>{255, 0, 0} || c == std::array<int, 3>{255, 255, 255}) return false;
+      }
+    }
+    return true;
+  };
+  int differ = 0, compared = 0;
+  for (int y = 1; y + 1 < raster.H; ++y) {
+    for (int x = 1; x + 1 < raster.W; ++x) {
+      if (!plain(x, y)) continue;
+      ++compared;
+      const std::array<int, 3> a = raster.At(x, y), b = page.At(x, y);
+      int far = 0;
+      for (int k = 0; k < 3; ++k) far = std::max(far, std::abs(a[k] - b[k]));
+      differ += far > 48;
+    }
+  }
+  EXPECT_GT(compared, 10000);
+  // A surface painted over the other would differ in thousands of pixels; here only where a
+  // triangle's edge meets a line of pixel centres.
+  EXPECT_LT(differ, compared / 200);
+}
+
+// A message or fault names the surface it comes from; the points say whose they are.
+TEST_F(ShadedSceneTest, ProblemsAndPointsNameTheSurface) {
+  const Result message = Run({"--scene", "cut.scene", "--z", "ln(r-10)", "-o", "m.png"});
+  EXPECT_EQ(message.status, 1);
+  EXPECT_EQ(message.err.rfind("surface 1: ", 0), 0u) << message.err;
+  std::ofstream(work_ / "more.scene") << kCutParaboloid << "[surface]\nz = exp(800)*r\n";
+  const Result fault = Run({"--scene", "more.scene", "-o", "f.png"});
+  EXPECT_EQ(fault.status, 2);
+  EXPECT_EQ(fault.err, "surface 3: Floating point overflow.\n");
+
+  RunOk({"--scene", "cut.scene", "--points", "p.csv"});
+  const std::vector<std::string> rows = Lines(ReadAll(work_ / "p.csv"));
+  ASSERT_GT(rows.size(), 2u);
+  EXPECT_EQ(rows.front(), "surface,sweep,curve,index,r,s,x,y,z");
+  EXPECT_EQ(rows[1].rfind("1,1,", 0), 0u);
+  EXPECT_EQ(rows.back().rfind("2,2,", 0), 0u);
+}
