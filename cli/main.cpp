@@ -18,6 +18,7 @@
 #include "cli/time_limit.h"
 #include "cli/warm_heap.h"
 #include "export/atomic_file.h"
+#include "export/colour_reduction.h"
 #include "export/gif_file.h"
 #include "export/mesh_file.h"
 #include "export/picture_file.h"
@@ -306,8 +307,10 @@ int RenderTurntable(const RenderOptions& options) {
     }
   }
   if (outcome.Status == kExitComplete) {
-    std::vector<const TDraw3D*> pictures;
-    for (const auto& frame : kept.Frames) pictures.push_back(frame.get());
+    std::vector<TDraw3D*> shaded;
+    for (const auto& frame : kept.Frames) shaded.push_back(frame.get());
+    FitFramesToOnePalette(shaded);
+    std::vector<const TDraw3D*> pictures(shaded.begin(), shaded.end());
     if (std::string error = WriteGifFile(pictures, options.DelayMs, options.Output, WorkerCount());
         !error.empty()) {
       writeErrors.push_back("axosurf-render: " + error);

@@ -36,7 +36,8 @@ constexpr long double kPerDegree = 3.141592653589793238462643383279502884L / 180
 
 Rgb MapColour(Colormap map, long double t) {
   const long double clamped = t > 0 ? (t < 1 ? t : 1) : 0;  // NaN fails both tests: 0
-  const auto index = static_cast<size_t>(std::floor(clamped * 255 + 0.5L));
+  // Non-negative: truncation is the floor, without a call.
+  const auto index = static_cast<size_t>(clamped * 255 + 0.5L);
   const std::array<uint8_t, 3>& c = TableOf(map)[index];
   return {c[0], c[1], c[2]};
 }
@@ -77,8 +78,10 @@ long double Brightness(const Vector3& normal, const std::optional<Vector3>& ligh
 
 Rgb Shade(const Rgb& base, long double brightness) {
   const auto channel = [&](uint8_t c) {
-    const long double v = std::floor(c * brightness + 0.5L);
-    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    const long double v = c * brightness + 0.5L;
+    // Within (0, 256) truncation is the floor, without a call; NaN counts as 0.
+    if (!(v > 0)) return uint8_t{0};
+    return v >= 256 ? uint8_t{255} : static_cast<uint8_t>(v);
   };
   return {channel(base.R), channel(base.G), channel(base.B)};
 }

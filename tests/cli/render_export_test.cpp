@@ -727,3 +727,16 @@ TEST_F(ShadedSceneTest, ProblemsAndPointsNameTheSurface) {
   EXPECT_EQ(rows[1].rfind("1,1,", 0), 0u);
   EXPECT_EQ(rows.back().rfind("2,2,", 0), 0u);
 }
+
+// A turntable of a shaded scene, whose frames hold thousands of colours, is one GIF palette.
+TEST_F(ShadedSceneTest, TurntableOfShadedSurfaces) {
+  RunOk({"--scene", "cut.scene", "--fit", "--size", "160x120", "--turntable", "4", "-o", "t.gif"});
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName((work_ / "t.gif").c_str(), &error);
+  ASSERT_NE(gif, nullptr);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  EXPECT_EQ(gif->ImageCount, 4);
+  ASSERT_NE(gif->SColorMap, nullptr);
+  EXPECT_GT(gif->SColorMap->ColorCount, 128);
+  DGifCloseFile(gif, &error);
+}

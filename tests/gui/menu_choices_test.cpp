@@ -526,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, FailedSaveTest, ::testing::ValuesIn(kFailedSaves)
 TEST_F(SceneTest, ExamplesListTheGalleryByName) {
   QStringList names;
   for (QAction* entry : panel->Scenes->Examples()->actions()) names << entry->text();
-  EXPECT_EQ(names.size(), 12);
+  EXPECT_EQ(names.size(), 19);
   EXPECT_TRUE(names.contains("Torus"));
   EXPECT_TRUE(names.contains("Klein bottle"));
   EXPECT_TRUE(names.contains("Trefoil knot as a tube around the (2,3) torus knot"));
