@@ -123,8 +123,8 @@ class SurfaceColours {
 };
 
 // The triangles of the surfaces that hide what lies behind them, with scaled depths.
-std::vector<Facet> Facets(const TDraw3D& draw, std::span<const SurfaceLook> surfaces, const PictureLook& picture,
-                          double low, double scale) {
+std::vector<Facet> Facets(const TDraw3D& draw, std::span<const SurfaceLook> surfaces,
+                          const PictureLook& picture, double low, double scale) {
   std::vector<Facet> facets;
   const std::optional<Vector3> light = LightDirection(draw, picture.Light);
   for (size_t s = 0; s < surfaces.size(); ++s) {
@@ -173,7 +173,8 @@ std::array<double, 3> EdgeWeights(const Facet& f, double x, double y) {
   const auto edge = [&](const Corner& p, const Corner& q) {
     return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0]);
   };
-  return {edge(f.Corners[1], f.Corners[2]), edge(f.Corners[2], f.Corners[0]), edge(f.Corners[0], f.Corners[1])};
+  return {edge(f.Corners[1], f.Corners[2]), edge(f.Corners[2], f.Corners[0]),
+          edge(f.Corners[0], f.Corners[1])};
 }
 
 // The depth buffer of the whole picture: the nearest facet at each pixel centre.
@@ -182,7 +183,8 @@ class DepthBuffer {
   DepthBuffer(int32_t width, int32_t height, const std::vector<Facet>& facets)
       : width_(width),
         height_(height),
-        depth_(static_cast<size_t>(width) * static_cast<size_t>(height), std::numeric_limits<float>::infinity()),
+        depth_(static_cast<size_t>(width) * static_cast<size_t>(height),
+               std::numeric_limits<float>::infinity()),
         front_(depth_.size(), kNoFacet) {
     if (facets.empty()) return;
     const int bands = std::min<int>(height, 8 * WorkerCount());
@@ -209,8 +211,10 @@ class DepthBuffer {
     const double minX = std::min({a[0], b[0], c[0]}), maxX = std::max({a[0], b[0], c[0]});
     const double minY = std::min({a[1], b[1], c[1]}), maxY = std::max({a[1], b[1], c[1]});
     // Pixel k's centre is k + 1/2.
-    const double x0 = std::max(0.0, std::ceil(minX - 0.5)), x1 = std::min<double>(width_ - 1, std::floor(maxX - 0.5));
-    const double y0 = std::max<double>(top, std::ceil(minY - 0.5)), y1 = std::min<double>(bottom, std::floor(maxY - 0.5));
+    const double x0 = std::max(0.0, std::ceil(minX - 0.5)),
+                 x1 = std::min<double>(width_ - 1, std::floor(maxX - 0.5));
+    const double y0 = std::max<double>(top, std::ceil(minY - 0.5)),
+                 y1 = std::min<double>(bottom, std::floor(maxY - 0.5));
     if (!(x0 <= x1 && y0 <= y1)) return;
     const double area = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
     const double sign = area > 0 ? 1 : -1;
@@ -244,9 +248,9 @@ Rgb ColourAt(const Facet& f, int32_t x, int32_t y, bool smooth) {
   const std::array<double, 3> w = EdgeWeights(f, x + 0.5, y + 0.5);
   const double sum = w[0] + w[1] + w[2];
   const auto blend = [&](uint8_t Rgb::*channel) {
-    return Channel((w[0] * (f.Colours[0].*channel) + w[1] * (f.Colours[1].*channel) +
-                    w[2] * (f.Colours[2].*channel)) /
-                   sum);
+    return Channel(
+        (w[0] * (f.Colours[0].*channel) + w[1] * (f.Colours[1].*channel) + w[2] * (f.Colours[2].*channel)) /
+        sum);
   };
   return {blend(&Rgb::R), blend(&Rgb::G), blend(&Rgb::B)};
 }
@@ -258,8 +262,8 @@ struct CurvePoint {
   double Depth = 0;
 };
 
-std::vector<CurvePoint> CurvePoints(const TDraw3D& draw, const SurfaceGrid& grid, const Vector3& toward, double low,
-                                    double scale) {
+std::vector<CurvePoint> CurvePoints(const TDraw3D& draw, const SurfaceGrid& grid, const Vector3& toward,
+                                    double low, double scale) {
   const size_t count = static_cast<size_t>(grid.CountR) * static_cast<size_t>(grid.CountS);
   std::vector<CurvePoint> points(count);
   for (size_t k = 0; k < count; ++k) {
@@ -269,7 +273,8 @@ std::vector<CurvePoint> CurvePoints(const TDraw3D& draw, const SurfaceGrid& grid
     const long double py = draw.ExactPixelY(static_cast<double>(plane.V));
     CurvePoint& point = points[k];
     point.Placed = std::fabs(px) < 2147483647.0L && std::fabs(py) < 2147483647.0L;
-    if (point.Placed) point.Pixel = {static_cast<int32_t>(std::rint(px)), static_cast<int32_t>(std::rint(py))};
+    if (point.Placed)
+      point.Pixel = {static_cast<int32_t>(std::rint(px)), static_cast<int32_t>(std::rint(py))};
     const long double depth = -(toward[0] * p.X + toward[1] * p.Y + toward[2] * p.Z);
     point.Depth = (static_cast<double>(depth) - low) * scale;
   }
@@ -355,8 +360,8 @@ class CurvePlotter {
 
 // One pass over the curves of a surface in the drawing's order (rows, then columns as long as the
 // second sweep's curves can be), drawing the pixels of the pass's kind and telling the sink.
-void CurvePass(TDraw3D& draw, const SurfaceGrid& grid, const std::vector<CurvePoint>& points, uint32_t surface,
-               CurvePlotter& plot, const Rgb& color, bool seen, LineSink* lines) {
+void CurvePass(TDraw3D& draw, const SurfaceGrid& grid, const std::vector<CurvePoint>& points,
+               uint32_t surface, CurvePlotter& plot, const Rgb& color, bool seen, LineSink* lines) {
   const int countR = grid.CountR, countS = grid.CountS, columnRows = grid.ColumnRows();
   const auto inRaster = [&](const CurvePoint& p) {
     return p.Placed && p.Pixel.X >= 0 && p.Pixel.X < draw.ImageWidth() && p.Pixel.Y >= 0 &&
@@ -471,8 +476,8 @@ void DrawShadedSurfaces(TDraw3D& draw, std::span<const SurfaceLook> surfaces, co
       const SurfaceGrid& grid = *look.Grid;
       if (grid.CountR < 1 || grid.CountS < 1) continue;
       const std::vector<CurvePoint> points = CurvePoints(draw, grid, toward, low, scale);
-      CurvePass(draw, grid, points, static_cast<uint32_t>(s), plot, seen ? look.Color : *picture.HiddenColor, seen,
-                lines);
+      CurvePass(draw, grid, points, static_cast<uint32_t>(s), plot, seen ? look.Color : *picture.HiddenColor,
+                seen, lines);
     }
   }
 }

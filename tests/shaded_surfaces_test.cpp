@@ -64,8 +64,14 @@ const test::Rgb kGreen{0, 160, 0}, kBlue{0, 0, 200};
 
 // A view from straight above over the square [-2, 2] x [-2, 2].
 Names FromAbove(Names names) {
-  for (auto [name, value] : Names{{"alfa", "90"}, {"beta", "90"}, {"x1", "-2"}, {"x2", "2"}, {"y1", "-2"},
-                                  {"y2", "2"}, {"size", "200x200"}, {"light", "none"}}) {
+  for (auto [name, value] : Names{{"alfa", "90"},
+                                  {"beta", "90"},
+                                  {"x1", "-2"},
+                                  {"x2", "2"},
+                                  {"y1", "-2"},
+                                  {"y2", "2"},
+                                  {"size", "200x200"},
+                                  {"light", "none"}}) {
     names.emplace_back(name, value);
   }
   return names;
@@ -103,36 +109,74 @@ TEST_P(CrossingTest, NearerSurfaceShowsWhicheverIsListedFirst) {
   // Only pixels where both lie at the same depth may go either way: no more than the line where
   // the surfaces meet.
   int differ = 0;
-  test::ForEachPixel(*ab.Draw, [&](int32_t x, int32_t y, test::Rgb colour) { differ += colour != PixelAt(*ba.Draw, x, y); });
+  test::ForEachPixel(
+      *ab.Draw, [&](int32_t x, int32_t y, test::Rgb colour) { differ += colour != PixelAt(*ba.Draw, x, y); });
   EXPECT_LE(differ, 2 * kViewImageWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, CrossingTest,
     testing::Values(
-        CrossingCase{"ParaboloidAndPlane",
-                     {{"x", "r"}, {"y", "s"}, {"z", "r*r+s*s"}, {"r1", "-2"}, {"r2", "2"}, {"s1", "-2"}, {"s2", "2"}},
-                     {{"x", "r"}, {"y", "s"}, {"z", "2"}, {"r1", "-2.5"}, {"r2", "2.5"}, {"s1", "-2.5"}, {"s2", "2.5"}}},
+        CrossingCase{
+            "ParaboloidAndPlane",
+            {{"x", "r"}, {"y", "s"}, {"z", "r*r+s*s"}, {"r1", "-2"}, {"r2", "2"}, {"s1", "-2"}, {"s2", "2"}},
+            {{"x", "r"},
+             {"y", "s"},
+             {"z", "2"},
+             {"r1", "-2.5"},
+             {"r2", "2.5"},
+             {"s1", "-2.5"},
+             {"s2", "2.5"}}},
         CrossingCase{"LinkedTori",
-                     {{"x", "cos(r)*(3+cos(s))"}, {"y", "sin(r)*(3+cos(s))"}, {"z", "sin(s)"}, {"r2", "6.2832"},
-                      {"s1", "0"}, {"s2", "6.2832"}, {"both-ends", "true"}},
-                     {{"x", "3+cos(r)*(3+cos(s))"}, {"y", "sin(s)"}, {"z", "sin(r)*(3+cos(s))"}, {"r1", "0"},
-                      {"r2", "6.2832"}, {"s1", "0"}, {"s2", "6.2832"}, {"both-ends", "true"}}},
+                     {{"x", "cos(r)*(3+cos(s))"},
+                      {"y", "sin(r)*(3+cos(s))"},
+                      {"z", "sin(s)"},
+                      {"r2", "6.2832"},
+                      {"s1", "0"},
+                      {"s2", "6.2832"},
+                      {"both-ends", "true"}},
+                     {{"x", "3+cos(r)*(3+cos(s))"},
+                      {"y", "sin(s)"},
+                      {"z", "sin(r)*(3+cos(s))"},
+                      {"r1", "0"},
+                      {"r2", "6.2832"},
+                      {"s1", "0"},
+                      {"s2", "6.2832"},
+                      {"both-ends", "true"}}},
         CrossingCase{"SphereThroughCylinder",
-                     {{"x", "2*cos(r)*cos(s)"}, {"y", "2*sin(r)*cos(s)"}, {"z", "2*sin(s)"}, {"r1", "0"},
-                      {"r2", "6.2832"}, {"s1", "-1.5708"}, {"s2", "1.5708"}, {"both-ends", "true"}},
-                     {{"x", "cos(r)"}, {"y", "sin(r)"}, {"z", "s"}, {"r1", "0"}, {"r2", "6.2832"}, {"s1", "-4"},
-                      {"s2", "4"}, {"both-ends", "true"}}}),
+                     {{"x", "2*cos(r)*cos(s)"},
+                      {"y", "2*sin(r)*cos(s)"},
+                      {"z", "2*sin(s)"},
+                      {"r1", "0"},
+                      {"r2", "6.2832"},
+                      {"s1", "-1.5708"},
+                      {"s2", "1.5708"},
+                      {"both-ends", "true"}},
+                     {{"x", "cos(r)"},
+                      {"y", "sin(r)"},
+                      {"z", "s"},
+                      {"r1", "0"},
+                      {"r2", "6.2832"},
+                      {"s1", "-4"},
+                      {"s2", "4"},
+                      {"both-ends", "true"}}}),
     [](const testing::TestParamInfo<CrossingCase>& info) { return std::string(info.param.name); });
 
 // From above, a filled square over a larger plane hides the plane's curves inside it, whether
 // the plane is filled, unfilled or listed first; unfilled and without hidden lines the square
 // hides nothing.
 TEST(ShadedTest, FilledSquareHidesTheCurvesBehindIt) {
-  const Names plane = FromAbove({{"x", "r"}, {"y", "s"}, {"z", "0"}, {"r1", "-1.9"}, {"r2", "1.9"}, {"s1", "-1.9"},
-                                 {"s2", "1.9"}, {"curves", "19"}, {"both-ends", "true"}});
-  const Names square = {{"x", "r"},   {"y", "s"},      {"z", "1"},    {"r1", "-1"}, {"r2", "1"},
-                        {"s1", "-1"}, {"s2", "1"},     {"curves", "1"}, {"fill", "00a000"}, {"color", "0000c8"}};
+  const Names plane = FromAbove({{"x", "r"},
+                                 {"y", "s"},
+                                 {"z", "0"},
+                                 {"r1", "-1.9"},
+                                 {"r2", "1.9"},
+                                 {"s1", "-1.9"},
+                                 {"s2", "1.9"},
+                                 {"curves", "19"},
+                                 {"both-ends", "true"}});
+  const Names square = {{"x", "r"},   {"y", "s"},  {"z", "1"},      {"r1", "-1"},       {"r2", "1"},
+                        {"s1", "-1"}, {"s2", "1"}, {"curves", "1"}, {"fill", "00a000"}, {"color", "0000c8"}};
   Names unfilled = square;
   unfilled.pop_back(), unfilled.pop_back();
   unfilled.emplace_back("color", "0000c8");
@@ -168,9 +212,17 @@ TEST(ShadedTest, SidesShowTheirColours) {
     const char* back;
     test::Rgb shown;
   };
-  for (const Case& c : {Case{"r", "s", "0000c8", kGreen}, Case{"s", "r", "0000c8", kBlue}, Case{"s", "r", "", kGreen}}) {
-    Names plane = FromAbove({{"x", c.x}, {"y", c.y}, {"z", "0"}, {"r1", "-1"}, {"r2", "1"}, {"s1", "-1"},
-                             {"s2", "1"}, {"fill", "00a000"}, {"lines", "false"}});
+  for (const Case& c :
+       {Case{"r", "s", "0000c8", kGreen}, Case{"s", "r", "0000c8", kBlue}, Case{"s", "r", "", kGreen}}) {
+    Names plane = FromAbove({{"x", c.x},
+                             {"y", c.y},
+                             {"z", "0"},
+                             {"r1", "-1"},
+                             {"r2", "1"},
+                             {"s1", "-1"},
+                             {"s2", "1"},
+                             {"fill", "00a000"},
+                             {"lines", "false"}});
     plane.emplace_back("light", "headlight");  // straight on: the colour as it is
     if (*c.back != '\0') plane.emplace_back("back", c.back);
     const Rendered r = Render(Scene({plane}));
@@ -181,8 +233,15 @@ TEST(ShadedTest, SidesShowTheirColours) {
 
 // A colour map over the height spans the map from the lowest to the highest part.
 TEST(ShadedTest, ColourMapOverTheHeight) {
-  const Rendered r = Render(Scene({FromAbove({{"x", "r"}, {"y", "s"}, {"z", "r"}, {"r1", "-1.9"}, {"r2", "1.9"},
-                                              {"s1", "-1.9"}, {"s2", "1.9"}, {"fill", "z"}, {"colormap", "gray"},
+  const Rendered r = Render(Scene({FromAbove({{"x", "r"},
+                                              {"y", "s"},
+                                              {"z", "r"},
+                                              {"r1", "-1.9"},
+                                              {"r2", "1.9"},
+                                              {"s1", "-1.9"},
+                                              {"s2", "1.9"},
+                                              {"fill", "z"},
+                                              {"colormap", "gray"},
                                               {"lines", "false"}})}));
   ASSERT_EQ(r.Outcome.Sweep, SweepOutcome::Completed);
   const int one = PixelAt(*r.Draw, 10, 100).R, other = PixelAt(*r.Draw, 190, 100).R;
