@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "scene/depth_order.h"
 #include "scene/render_scene.h"
 #include "scene/settings.h"
 #include "tests/test_support.h"
@@ -161,6 +163,85 @@ INSTANTIATE_TEST_SUITE_P(
                       {"s2", "4"},
                       {"both-ends", "true"}}}),
     [](const testing::TestParamInfo<CrossingCase>& info) { return std::string(info.param.name); });
+
+// An independent check of the depth buffer: a ray through each pixel centre finds the nearest of
+// the triangles of two coarse linked tori, whose surface's colour the pixel must show. Pixels
+// near a triangle's edge are left out: there either neighbour may be met.
+TEST(ShadedTest, RayCastOverTheTrianglesAgreesWithThePicture) {
+  const Names first = {{"x", "cos(r)*(3+cos(s))"},
+                       {"y", "sin(r)*(3+cos(s))"},
+                       {"z", "sin(s)"},
+                       {"r2", "6.2832"},
+                       {"s1", "0"},
+                       {"s2", "6.2832"},
+                       {"both-ends", "true"},
+                       {"curves", "12,6"},
+                       {"fill", "00a000"},
+                       {"lines", "false"},
+                       {"light", "none"},
+                       {"fit", "true"}};
+  const Names second = {{"x", "3+cos(r)*(3+cos(s))"},
+                        {"y", "sin(s)"},
+                        {"z", "sin(r)*(3+cos(s))"},
+                        {"r1", "0"},
+                        {"r2", "6.2832"},
+                        {"s1", "0"},
+                        {"s2", "6.2832"},
+                        {"both-ends", "true"},
+                        {"curves", "12,6"},
+                        {"fill", "0000c8"},
+                        {"lines", "false"}};
+  const Settings scene = Scene({first, second});
+  const Rendered r = Render(scene);
+  ASSERT_EQ(r.Outcome.Sweep, SweepOutcome::Completed);
+  struct Triangle {
+    DepthTriangle Corners;
+    test::Rgb Colour;
+  };
+  std::vector<Triangle> triangles;
+  for (size_t k = 0; k < SurfaceCount(scene); ++k) {
+    const Settings surface = SurfaceSettings(scene, k);
+    TDraw3D sampler;
+    const auto grid = SampleSurface(sampler, surface.Fields, surface.Options);
+    ASSERT_NE(grid, nullptr);
+    for (const DepthTriangle& t : GridTriangles(*r.Draw, *grid))
+      triangles.push_back({t, k == 0 ? kGreen : kBlue});
+  }
+  int checked = 0;
+  for (int32_t y = 0; y < r.Draw->ImageHeight(); y += 3) {
+    for (int32_t x = 0; x < r.Draw->ImageWidth(); x += 3) {
+      const double px = x + 0.5, py = y + 0.5;
+      double nearest = 0;
+      const Triangle* front = nullptr;
+      bool nearEdge = false;
+      for (const Triangle& t : triangles) {
+        const auto& c = t.Corners.Corners;
+        double w[3], area = 0;
+        for (int e = 0; e < 3; ++e) {
+          const auto &p = c[(e + 1) % 3], &q = c[(e + 2) % 3];
+          w[e] = (q[0] - p[0]) * (py - p[1]) - (q[1] - p[1]) * (px - p[0]);
+          area += w[e];
+        }
+        if (area == 0) continue;
+        bool inside = true;
+        for (int e = 0; e < 3; ++e) {
+          const auto &p = c[(e + 1) % 3], &q = c[(e + 2) % 3];
+          const double distance = w[e] / area * std::fabs(area) / std::hypot(q[0] - p[0], q[1] - p[1]);
+          if (std::fabs(distance) < 1) nearEdge = true;
+          inside = inside && w[e] / area >= 0;
+        }
+        if (!inside) continue;
+        const double depth = (w[0] * c[0][2] + w[1] * c[1][2] + w[2] * c[2][2]) / area;
+        if (front == nullptr || depth < nearest) nearest = depth, front = &t;
+      }
+      if (nearEdge) continue;
+      ++checked;
+      const test::Rgb expected = front != nullptr ? front->Colour : test::Rgb{255, 255, 255};
+      EXPECT_EQ(PixelAt(*r.Draw, x, y), expected) << x << ", " << y;
+    }
+  }
+  EXPECT_GT(checked, 2500);
+}
 
 // From above, a filled square over a larger plane hides the plane's curves inside it, whether
 // the plane is filled, unfilled or listed first; unfilled and without hidden lines the square

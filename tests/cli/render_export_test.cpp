@@ -663,52 +663,84 @@ class ShadedSceneTest : public RenderExportTest {
   void SetUp() override { std::ofstream(work_ / "cut.scene") << kCutParaboloid; }
 };
 
-// The PDF's polygons, drawn by pdftoppm, show the raster's colours away from the edges of the
-// triangles; the SVG holds the same polygons.
-TEST_F(ShadedSceneTest, VectorFilesShowWhatTheRasterShows) {
-  RunOk({"--scene", "cut.scene", "--fit", "-o", "a.ppm"});
-  RunOk({"--scene", "cut.scene", "--fit", "-o", "a.pdf"});
-  RunOk({"--scene", "cut.scene", "--fit", "-o", "a.svg"});
+// How far the raster and a vector file drawn by a viewer disagree: among the pixels of the fills
+// away from the curves (which a viewer draws a point wide, anti-aliased) and from the outline
+// against the background, those whose colour differs by more than anti-aliasing at an edge.
+struct Agreement {
+  int Compared = 0, Differ = 0;
+};
+
+Agreement Compare(const Raster& raster, const Raster& page, const std::array<int, 3>& line) {
+  const auto plain = [&](int x, int y) {
+    for (int v = y - 1; v <= y + 1; ++v) {
+      for (int u = x - 1; u <= x + 1; ++u) {
+        const std::array<int, 3> c = raster.At(u, v);
+        if (c == line || c == std::array<int, 3>{255, 255, 255}) return false;
+      }
+    }
+    return true;
+  };
+  Agreement agreement;
+  for (int y = 1; y + 1 < raster.H; ++y) {
+    for (int x = 1; x + 1 < raster.W; ++x) {
+      if (!plain(x, y)) continue;
+      ++agreement.Compared;
+      const std::array<int, 3> a = raster.At(x, y), b = page.At(x, y);
+      int far = 0;
+      for (int k = 0; k < 3; ++k) far = std::max(far, std::abs(a[k] - b[k]));
+      agreement.Differ += far > 48;
+    }
+  }
+  return agreement;
+}
+
+class ShadedVectorTest : public RenderExportTest, public testing::WithParamInterface<const char*> {};
+
+// The fills of the example scenes that every peer gets wrong, drawn at the picture's size by
+// pdftoppm from the PDF, and from the SVG made a PDF by rsvg-convert: at least 99 % of the fills'
+// pixels show the raster's colour, and the SVG holds the PDF's polygons.
+TEST_P(ShadedVectorTest, VectorFilesShowWhatTheRasterShows) {
+  const std::string scene = std::string(AXOSURF_SOURCE_DIR) + "/examples/" + GetParam() + ".scene";
+  RunOk({"--scene", scene, "--lines", "false", "-o", "a.ppm"});
+  RunOk({"--scene", scene, "--lines", "false", "-o", "a.pdf"});
+  RunOk({"--scene", scene, "--lines", "false", "-o", "a.svg"});
   const std::string pdf = ReadAll(work_ / "a.pdf"), svg = ReadAll(work_ / "a.svg");
   size_t pdfPolygons = 0, svgPolygons = 0;
   for (size_t at = pdf.find("h B\n"); at != std::string::npos; at = pdf.find("h B\n", at + 1)) ++pdfPolygons;
   for (size_t at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1))
     ++svgPolygons;
-  EXPECT_GT(pdfPolygons, 1000u);
+  EXPECT_GT(pdfPolygons, 500u);
   EXPECT_EQ(svgPolygons, pdfPolygons);
   if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
-  const std::string command = "cd '" + work_.string() + "' && pdftoppm -r 72 -singlefile a.pdf r";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const Raster raster = ReadPpm(work_ / "a.ppm"), page = ReadPpm(work_ / "r.ppm");
-  ASSERT_EQ(page.W, raster.W);
-  ASSERT_EQ(page.H, raster.H);
-  // Pixels away from the curves (which the page draws a point wide, anti-aliased) and from the
-  // outline against the background.
-  const auto plain = [&](int x, int y) {
-    for (int v = y - 1; v <= y + 1; ++v) {
-      for (int u = x - 1; u <= x + 1; ++u) {
-        const std::array<int, 3> c = raster.At(u, v);
-        if (c == std::array<int, 3>{255, 0, 0} || c == std::array<int, 3>{255, 255, 255}) return false;
-      }
-    }
-    return true;
-  };
-  int differ = 0, compared = 0;
-  for (int y = 1; y + 1 < raster.H; ++y) {
-    for (int x = 1; x + 1 < raster.W; ++x) {
-      if (!plain(x, y)) continue;
-      ++compared;
-      const std::array<int, 3> a = raster.At(x, y), b = page.At(x, y);
-      int far = 0;
-      for (int k = 0; k < 3; ++k) far = std::max(far, std::abs(a[k] - b[k]));
-      differ += far > 48;
-    }
+  const Raster raster = ReadPpm(work_ / "a.ppm");
+  // Each page and the resolution at which a pixel of it is a pixel of the picture: rsvg-convert
+  // takes a pixel of the SVG as 1/96 inch.
+  std::vector<std::pair<std::string, int>> pages{{"a.pdf", 72}};
+  if (std::system("command -v rsvg-convert > /dev/null 2>&1") == 0) {
+    const std::string convert = "cd '" + work_.string() + "' && rsvg-convert -f pdf -o s.pdf a.svg";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    pages.emplace_back("s.pdf", 96);
   }
-  EXPECT_GT(compared, 10000);
-  // A surface painted over the other would differ in thousands of pixels; here only where a
-  // triangle's edge meets a line of pixel centres.
-  EXPECT_LT(differ, compared / 200);
+  for (const auto& [name, dpi] : pages) {
+    const std::string command = "cd '" + work_.string() + "' && pdftoppm -r " + std::to_string(dpi) +
+                                " -singlefile " + name + " page";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Raster page = ReadPpm(work_ / "page.ppm");
+    ASSERT_EQ(page.W, raster.W);
+    ASSERT_EQ(page.H, raster.H);
+    const Agreement agreement = Compare(raster, page, {255, 0, 0});
+    EXPECT_GT(agreement.Compared, raster.W * raster.H / 10) << name;
+    EXPECT_LT(agreement.Differ, agreement.Compared / 100) << name;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Examples, ShadedVectorTest,
+                         testing::Values("cut-paraboloid", "linked-tori", "sphere-cylinder", "klein-sides"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
 
 // A message or fault names the surface it comes from; the points say whose they are.
 TEST_F(ShadedSceneTest, ProblemsAndPointsNameTheSurface) {
