@@ -126,6 +126,12 @@ class SurfaceColours {
 std::vector<Facet> Facets(const TDraw3D& draw, std::span<const SurfaceLook> surfaces,
                           const PictureLook& picture, double low, double scale) {
   std::vector<Facet> facets;
+  size_t most = 0;
+  for (const SurfaceLook& look : surfaces) {
+    if (look.Grid->CountR > 1 && look.Grid->CountS > 1)
+      most += 2 * static_cast<size_t>(look.Grid->CountR - 1) * static_cast<size_t>(look.Grid->CountS - 1);
+  }
+  facets.reserve(most);  // growing by copies would touch every page of them again
   const std::optional<Vector3> light = LightDirection(draw, picture.Light);
   for (size_t s = 0; s < surfaces.size(); ++s) {
     const SurfaceLook& look = surfaces[s];
@@ -187,13 +193,28 @@ class DepthBuffer {
                std::numeric_limits<float>::infinity()),
         front_(depth_.size(), kNoFacet) {
     if (facets.empty()) return;
+    // Each band takes the facets that reach its rows, in their order.
     const int bands = std::min<int>(height, 8 * WorkerCount());
+    const auto bandOf = [&](double y) {
+      const double row = std::clamp(std::floor(y - 0.5), 0.0, height - 1.0);
+      return static_cast<int>(static_cast<int64_t>(row) * bands / height);
+    };
+    std::vector<std::vector<uint32_t>> reaching(static_cast<size_t>(bands));
+    for (size_t k = 0; k < facets.size(); ++k) {
+      const auto& [a, b, c] = facets[k].Corners;
+      const double low = std::min({a[1], b[1], c[1]}), high = std::max({a[1], b[1], c[1]});
+      if (!(high >= 0.5 && low <= height - 0.5)) continue;  // no pixel centre's row
+      for (int band = bandOf(low); band <= bandOf(high); ++band)
+        reaching[band].push_back(static_cast<uint32_t>(k));
+    }
     ParallelFor(bands, [&](int band) {
-      const int32_t top = static_cast<int32_t>(int64_t{height} * band / bands);
-      const int32_t bottom = static_cast<int32_t>(int64_t{height} * (band + 1) / bands) - 1;
-      for (size_t k = 0; k < facets.size(); ++k) {
-        if (k % 4096 == 4095) CancellationPoint();
-        Fill(facets[k], static_cast<uint32_t>(k), top, bottom);
+      // The rows whose band bandOf gives.
+      const int32_t top = static_cast<int32_t>((int64_t{height} * band + bands - 1) / bands);
+      const int32_t bottom = static_cast<int32_t>((int64_t{height} * (band + 1) + bands - 1) / bands) - 1;
+      size_t done = 0;
+      for (const uint32_t k : reaching[band]) {
+        if (++done % 4096 == 0) CancellationPoint();
+        Fill(facets[k], k, top, bottom);
       }
     });
   }
