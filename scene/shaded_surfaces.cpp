@@ -126,12 +126,6 @@ class SurfaceColours {
 std::vector<Facet> Facets(const TDraw3D& draw, std::span<const SurfaceLook> surfaces,
                           const PictureLook& picture, double low, double scale) {
   std::vector<Facet> facets;
-  size_t most = 0;
-  for (const SurfaceLook& look : surfaces) {
-    if (look.Grid->CountR > 1 && look.Grid->CountS > 1)
-      most += 2 * static_cast<size_t>(look.Grid->CountR - 1) * static_cast<size_t>(look.Grid->CountS - 1);
-  }
-  facets.reserve(most);  // growing by copies would touch every page of them again
   const std::optional<Vector3> light = LightDirection(draw, picture.Light);
   for (size_t s = 0; s < surfaces.size(); ++s) {
     const SurfaceLook& look = surfaces[s];
@@ -139,35 +133,54 @@ std::vector<Facet> Facets(const TDraw3D& draw, std::span<const SurfaceLook> surf
     if (look.Fill.What == SurfaceFill::Kind::None && !picture.Hidden) continue;
     const SurfaceColours colours(look, grid, light, picture.Background);
     const int cellsS = grid.CountS - 1;
-    for (const DepthTriangle& t : GridTriangles(draw, grid)) {
-      Facet f;
-      f.Corners = t.Corners;
-      if (!Finite(f.Corners[0]) || !Finite(f.Corners[1]) || !Finite(f.Corners[2])) continue;
-      const auto& [a, b, c] = f.Corners;
-      const double area = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
-      if (!(std::fabs(area) > 0)) continue;  // seen edge on: it covers no pixel centre
-      for (Corner& corner : f.Corners) corner[2] = (corner[2] - low) * scale;
-      f.Surface = static_cast<uint32_t>(s);
-      f.Cell = t.Source / 2;
-      const int i = static_cast<int>(f.Cell) / cellsS, j = static_cast<int>(f.Cell) % cellsS;
-      // The halves of a cell as GridTriangles makes them.
-      const std::array<std::pair<int, int>, 3> at =
-          t.Source % 2 == 0 ? std::array<std::pair<int, int>, 3>{{{i, j}, {i + 1, j}, {i + 1, j + 1}}}
-                            : std::array<std::pair<int, int>, 3>{{{i, j}, {i + 1, j + 1}, {i, j + 1}}};
-      const bool front = t.Fill == kFrontSide;
-      if (picture.Smooth) {
-        for (int k = 0; k < 3; ++k) f.Colours[k] = colours.AtSample(at[k].first, at[k].second, front);
-      } else {
-        f.Colours.fill(colours.Flat(at, front));
+    const std::vector<DepthTriangle> triangles = GridTriangles(draw, grid);
+    // Made side by side in chunks, then taken in their order.
+    std::vector<Facet> made(triangles.size());
+    std::vector<uint8_t> kept(triangles.size(), 0);
+    constexpr size_t kChunk = 4096;
+    ParallelFor(static_cast<int>((triangles.size() + kChunk - 1) / kChunk), [&](int chunk) {
+      const size_t end = std::min(triangles.size(), (static_cast<size_t>(chunk) + 1) * kChunk);
+      for (size_t k = static_cast<size_t>(chunk) * kChunk; k < end; ++k) {
+        const DepthTriangle& t = triangles[k];
+        Facet& f = made[k];
+        f.Corners = t.Corners;
+        if (!Finite(f.Corners[0]) || !Finite(f.Corners[1]) || !Finite(f.Corners[2])) continue;
+        const auto& [a, b, c] = f.Corners;
+        const double area = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+        if (!(std::fabs(area) > 0)) continue;  // seen edge on: it covers no pixel centre
+        for (Corner& corner : f.Corners) corner[2] = (corner[2] - low) * scale;
+        f.Surface = static_cast<uint32_t>(s);
+        f.Cell = t.Source / 2;
+        const int i = static_cast<int>(f.Cell) / cellsS, j = static_cast<int>(f.Cell) % cellsS;
+        // The halves of a cell as GridTriangles makes them.
+        const std::array<std::pair<int, int>, 3> at =
+            t.Source % 2 == 0 ? std::array<std::pair<int, int>, 3>{{{i, j}, {i + 1, j}, {i + 1, j + 1}}}
+                              : std::array<std::pair<int, int>, 3>{{{i, j}, {i + 1, j + 1}, {i, j + 1}}};
+        const bool front = t.Fill == kFrontSide;
+        if (picture.Smooth) {
+          for (int n = 0; n < 3; ++n) f.Colours[n] = colours.AtSample(at[n].first, at[n].second, front);
+        } else {
+          f.Colours.fill(colours.Flat(at, front));
+        }
+        // The depth the plane gains over a pixel and a half, but never more than the triangle's
+        // own depth range: a sliver seen nearly edge on would otherwise hide nothing.
+        const Corner &p = f.Corners[0], &q = f.Corners[1], &r = f.Corners[2];
+        const double gx = ((q[2] - p[2]) * (r[1] - p[1]) - (r[2] - p[2]) * (q[1] - p[1])) / area;
+        const double gy = ((r[2] - p[2]) * (q[0] - p[0]) - (q[2] - p[2]) * (r[0] - p[0])) / area;
+        const double range = std::max({p[2], q[2], r[2]}) - std::min({p[2], q[2], r[2]});
+        f.Bias = std::min(1.5 * (std::fabs(gx) + std::fabs(gy)), range) + kDepthSlack;
+        kept[k] = 1;
       }
-      // The depth the plane gains over a pixel and a half, but never more than the triangle's own
-      // depth range: a sliver seen nearly edge on would otherwise hide nothing.
-      const Corner &p = f.Corners[0], &q = f.Corners[1], &r = f.Corners[2];
-      const double gx = ((q[2] - p[2]) * (r[1] - p[1]) - (r[2] - p[2]) * (q[1] - p[1])) / area;
-      const double gy = ((r[2] - p[2]) * (q[0] - p[0]) - (q[2] - p[2]) * (r[0] - p[0])) / area;
-      const double range = std::max({p[2], q[2], r[2]}) - std::min({p[2], q[2], r[2]});
-      f.Bias = std::min(1.5 * (std::fabs(gx) + std::fabs(gy)), range) + kDepthSlack;
-      facets.push_back(f);
+    });
+    size_t taken = 0;
+    for (size_t k = 0; k < made.size(); ++k) {
+      if (kept[k]) made[taken++] = made[k];
+    }
+    made.resize(taken);
+    if (facets.empty()) {
+      facets = std::move(made);
+    } else {
+      facets.insert(facets.end(), made.begin(), made.end());
     }
   }
   return facets;
