@@ -57,6 +57,11 @@ void PutDecimal(std::string& out, double value, int decimals = 4) {
   out.append(s);
 }
 
+// Points per pixel: one unless a page width is asked for.
+double PdfScale(int32_t width, std::optional<double> pageWidthMm) {
+  return pageWidthMm ? *pageWidthMm * 72.0 / 25.4 / width : 1.0;
+}
+
 void PutColorComponents(std::string& out, const Rgb& c) {
   PutDecimal(out, c.R / 255.0);
   out.push_back(' ');
@@ -224,10 +229,26 @@ std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) 
   return file.Finish();
 }
 
+PdfPage PdfPageOf(int32_t width, int32_t height, std::optional<double> pageWidthMm) {
+  const double scale = PdfScale(width, pageWidthMm);
+  return {width * scale, height * scale};
+}
+
+std::string PdfPageRefusal(const PdfPage& page) {
+  const auto points = [](double value) {
+    char text[400];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr);
+  };
+  return "a PDF page " + points(page.Width) + " pt wide and " + points(page.Height) +
+         " pt tall; each side must be " + std::to_string(static_cast<int>(kMinPdfPageSide)) + " to " +
+         std::to_string(static_cast<int>(kMaxPdfPageSide)) + " pt";
+}
+
 std::string WritePdfFile(const VectorPicture& picture, const std::string& path,
                          std::optional<double> pageWidthMm) {
-  // One pixel is one point unless a page width is asked for.
-  const double scale = pageWidthMm ? *pageWidthMm * 72.0 / 25.4 / picture.Width : 1.0;
+  if (const PdfPage page = PdfPageOf(picture.Width, picture.Height, pageWidthMm); !page.Accepted())
+    return WriteFailure("PDF", path, PdfPageRefusal(page), 0);
+  const double scale = PdfScale(picture.Width, pageWidthMm);
   const std::string stream = PdfContent(picture, scale);
 
   OutputFile file("PDF", path);
