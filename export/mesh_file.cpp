@@ -104,9 +104,6 @@ void PutFloats(std::string& out, const float* values, size_t count) {
   static_assert(std::endian::native == std::endian::little, "the binary meshes are written as in memory");
   out.append(reinterpret_cast<const char*>(values), count * sizeof(float));
 }
-void PutLe32(std::string& out, uint32_t v) {
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>(v >> (8 * k)));
-}
 
 // %.9g, without the locale and many times faster than printf.
 void PutG9(std::string& out, double v) {
@@ -197,7 +194,7 @@ std::string WriteStl(const SurfaceGrid& grid, const std::string& path) {
   std::string header = "axosurf surface, binary STL";
   header.resize(80, ' ');
   out.append(header);
-  PutLe32(out, static_cast<uint32_t>(mesh.Triangles.size()));
+  AppendLe32(out, static_cast<uint32_t>(mesh.Triangles.size()));
   for (const auto& t : mesh.Triangles) {
     // The facet normal from the triangle as stored, so that it agrees with its corners.
     const auto at = [&](int k) {
@@ -241,7 +238,7 @@ std::string WritePly(const SurfaceGrid& grid, const std::string& path) {
   }
   for (const auto& t : mesh.Triangles) {
     out.push_back(3);
-    for (const int k : t) PutLe32(out, static_cast<uint32_t>(k));
+    for (const int k : t) AppendLe32(out, static_cast<uint32_t>(k));
     file.MaybeFlush();
   }
   return file.Finish();
