@@ -121,9 +121,8 @@ void PutVec(std::string& out, const char* tag, double x, double y, double z) {
   out.push_back('\n');
 }
 
-std::string WriteObj(const SurfaceGrid& grid, const std::string& path) {
+void EncodeObj(const SurfaceGrid& grid, ByteSink& file) {
   const std::vector<Vec> normals = VertexNormals(grid);
-  OutputFile file("mesh", path);
   std::string& out = file.Buffer();
   out.append("# axosurf surface: " + std::to_string(grid.CountR) + " x " + std::to_string(grid.CountS) +
              " samples\n");
@@ -151,7 +150,6 @@ std::string WriteObj(const SurfaceGrid& grid, const std::string& path) {
       file.MaybeFlush();
     }
   }
-  return file.Finish();
 }
 
 // The triangles that are kept, as vertex indices, with the vertices in single precision.
@@ -186,10 +184,7 @@ bool MakeFloatMesh(const SurfaceGrid& grid, FloatMesh& mesh) {
 
 constexpr const char* kTooLarge = "a coordinate is too large for single precision";
 
-std::string WriteStl(const SurfaceGrid& grid, const std::string& path) {
-  FloatMesh mesh;
-  if (!MakeFloatMesh(grid, mesh)) return WriteFailure("mesh", path, kTooLarge, 0);
-  OutputFile file("mesh", path);
+void EncodeStl(const FloatMesh& mesh, ByteSink& file) {
   std::string& out = file.Buffer();
   std::string header = "axosurf surface, binary STL";
   header.resize(80, ' ');
@@ -211,14 +206,10 @@ std::string WriteStl(const SurfaceGrid& grid, const std::string& path) {
     out.append(2, '\0');  // attribute byte count
     file.MaybeFlush();
   }
-  return file.Finish();
 }
 
-std::string WritePly(const SurfaceGrid& grid, const std::string& path) {
-  FloatMesh mesh;
-  if (!MakeFloatMesh(grid, mesh)) return WriteFailure("mesh", path, kTooLarge, 0);
+void EncodePly(const SurfaceGrid& grid, const FloatMesh& mesh, ByteSink& file) {
   const std::vector<Vec> normals = VertexNormals(grid);
-  OutputFile file("mesh", path);
   std::string& out = file.Buffer();
   out.append("ply\nformat binary_little_endian 1.0\ncomment axosurf surface\nelement vertex " +
              std::to_string(mesh.Vertices.size()) +
@@ -241,7 +232,6 @@ std::string WritePly(const SurfaceGrid& grid, const std::string& path) {
     for (const int k : t) AppendLe32(out, static_cast<uint32_t>(k));
     file.MaybeFlush();
   }
-  return file.Finish();
 }
 
 }  // namespace
@@ -260,15 +250,24 @@ std::string WriteMeshFile(const SurfaceGrid& grid, const std::string& path) {
       grid.Points.size() != static_cast<size_t>(grid.CountR) * static_cast<size_t>(grid.CountS)) {
     return WriteFailure("mesh", path, "the grid of samples is incomplete", 0);
   }
+  // The binary formats hold single precision, known to fit before the file is made.
+  FloatMesh mesh;
+  if (*format != MeshFormat::Obj && !MakeFloatMesh(grid, mesh))
+    return WriteFailure("mesh", path, kTooLarge, 0);
+  OutputFile file("mesh", path);
+  if (!file.IsOpen()) return file.Finish();
   switch (*format) {
     case MeshFormat::Obj:
-      return WriteObj(grid, path);
+      EncodeObj(grid, file);
+      break;
     case MeshFormat::Stl:
-      return WriteStl(grid, path);
+      EncodeStl(mesh, file);
+      break;
     case MeshFormat::Ply:
-      return WritePly(grid, path);
+      EncodePly(grid, mesh, file);
+      break;
   }
-  return {};
+  return file.Finish();
 }
 
 }  // namespace axo

@@ -167,8 +167,9 @@ std::optional<VectorFormat> VectorFormatFor(std::string_view path) {
   return std::nullopt;
 }
 
-std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) {
-  OutputFile file("SVG", path);
+namespace {
+
+void EncodeSvg(const VectorPicture& picture, ByteSink& file) {
   std::string& out = file.Buffer();
   std::string size =
       " width=\"" + std::to_string(picture.Width) + "\" height=\"" + std::to_string(picture.Height) + "\"";
@@ -226,6 +227,14 @@ std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) 
   }
   if (groupColor != nullptr) out.append("</g>\n");
   out.append("</g>\n</svg>\n");
+}
+
+}  // namespace
+
+std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) {
+  OutputFile file("SVG", path);
+  if (!file.IsOpen()) return file.Finish();
+  EncodeSvg(picture, file);
   return file.Finish();
 }
 
@@ -244,19 +253,18 @@ std::string PdfPageRefusal(const PdfPage& page) {
          std::to_string(static_cast<int>(kMaxPdfPageSide)) + " pt";
 }
 
-std::string WritePdfFile(const VectorPicture& picture, const std::string& path,
-                         std::optional<double> pageWidthMm) {
-  if (const PdfPage page = PdfPageOf(picture.Width, picture.Height, pageWidthMm); !page.Accepted())
-    return WriteFailure("PDF", path, PdfPageRefusal(page), 0);
-  const double scale = PdfScale(picture.Width, pageWidthMm);
-  const std::string stream = PdfContent(picture, scale);
+namespace {
 
-  OutputFile file("PDF", path);
-  std::string& out = file.Buffer();  // the whole file: the offsets count from its start
+// The page at scale points a pixel. The file is put whole, without a flush, so that its
+// objects' offsets count from where it begins in the buffer.
+void EncodePdf(const VectorPicture& picture, double scale, ByteSink& sink) {
+  const std::string stream = PdfContent(picture, scale);
+  std::string& out = sink.Buffer();
+  const size_t start = out.size();
   std::vector<size_t> offsets;
   out.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
   const auto object = [&](const std::string& body) {
-    offsets.push_back(out.size());
+    offsets.push_back(out.size() - start);
     out.append(std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n");
   };
   std::string mediaBox = "[0 0 ";
@@ -268,7 +276,7 @@ std::string WritePdfFile(const VectorPicture& picture, const std::string& path,
   object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   object("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Resources << >> /Contents 4 0 R >>");
   object("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "endstream");
-  const size_t xref = out.size();
+  const size_t xref = out.size() - start;
   out.append("xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n");
   for (const size_t offset : offsets) {
     char entry[24];
@@ -277,6 +285,17 @@ std::string WritePdfFile(const VectorPicture& picture, const std::string& path,
   }
   out.append("trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
              std::to_string(xref) + "\n%%EOF\n");
+}
+
+}  // namespace
+
+std::string WritePdfFile(const VectorPicture& picture, const std::string& path,
+                         std::optional<double> pageWidthMm) {
+  if (const PdfPage page = PdfPageOf(picture.Width, picture.Height, pageWidthMm); !page.Accepted())
+    return WriteFailure("PDF", path, PdfPageRefusal(page), 0);
+  OutputFile file("PDF", path);
+  if (!file.IsOpen()) return file.Finish();
+  EncodePdf(picture, PdfScale(picture.Width, pageWidthMm), file);
   return file.Finish();
 }
 
