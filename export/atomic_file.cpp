@@ -122,6 +122,10 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   name_ = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name_.empty()) {  // "" or a folder's name ending in '/', as open reports them
+    openError_ = target.empty() ? ENOENT : EISDIR;
+    return;
+  }
   // Read access lets the folder be synced after the rename; a folder without it is still used.
   folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_ < 0 && errno == EACCES) folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "export/picture_file.h"
@@ -308,10 +309,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, AtomicPermissionTest,
                                          PermissionCase{"GroupWritable", 022, 0664, 0664}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AtomicFileTest, MissingFolderIsAnOpenError) {
-  AtomicFile file((dir_ / "missing" / "p.csv").string());
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(file.OpenError(), ENOENT);
+// What cannot be opened reports open's own error, and leaves nothing.
+TEST_F(AtomicFileTest, OpenErrors) {
+  fs::create_directories(dir_ / "folder");
+  const std::pair<std::string, int> cases[] = {
+      {(dir_ / "missing" / "p.csv").string(), ENOENT},
+      {"", ENOENT},
+      {(dir_ / "folder").string(), EISDIR},
+      {(dir_ / "folder").string() + "/", EISDIR},
+  };
+  for (const auto& [path, error] : cases) {
+    AtomicFile file(path);
+    EXPECT_FALSE(file.IsOpen()) << path;
+    EXPECT_EQ(file.OpenError(), error) << path;
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>{"folder"});
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
 }
 
 }  // namespace
