@@ -25,6 +25,12 @@ inline uint8_t KeyGreen(uint32_t key) {
 inline uint8_t KeyBlue(uint32_t key) {
   return static_cast<uint8_t>(key);
 }
+// The pixel of a key, back into the raster.
+inline void StoreColourKey(uint32_t key, uint8_t* bgr) {
+  bgr[0] = KeyBlue(key);
+  bgr[1] = KeyGreen(key);
+  bgr[2] = KeyRed(key);
+}
 
 // The eight pixels from p on have one colour: each pixel equals the next. Most of a picture is
 // its background, passed over eight pixels at a time.
