@@ -359,6 +359,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl-C, kill or a closed terminal leave no temporary file of a half-written output behind.
+  RemoveTemporaryFilesOnSignals();
   // Anything unforeseen (memory running out on a huge picture) ends with one clear line.
   try {
     return Run(argc, argv);

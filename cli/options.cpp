@@ -45,7 +45,8 @@ constexpr std::array kCommandOptions{
                   .Needs = "a width in millimetres",
                   .ValueName = "MM",
                   .Help = "width of the PDF page, 10 to 5000 mm, height in proportion\n"
-                          "(without it a pixel is a point)"},
+                          "(without it a pixel is a point); each side of the page must be\n"
+                          "3 to 14400 pt, as PDF viewers accept"},
     CommandOption{.Name = "turntable",
                   .Kind = Kind::WholeNumber,
                   .Number = &RenderOptions::TurntableFrames,
@@ -533,6 +534,15 @@ std::string CompleteOptions(RenderOptions& options) {
              std::to_string(picture.Height) +
              " pixels need more memory than an animation may have (FRAMES x W x H at most " +
              std::to_string(kMaxAnimationPixels) + ")";
+    }
+  }
+  if (options.PageWidthMm) {
+    // With the size that the scene may have given.
+    const SceneOptions& picture = options.Scene.Options;
+    if (const PdfPage page = PdfPageOf(picture.Width, picture.Height, options.PageWidthMm);
+        !page.Accepted()) {
+      return "option --page-width on a " + std::to_string(picture.Width) + " x " +
+             std::to_string(picture.Height) + " picture makes " + PdfPageRefusal(page);
     }
   }
   return {};

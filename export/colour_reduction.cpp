@@ -4,16 +4,14 @@
 #include <array>
 #include <unordered_set>
 
+#include "export/colour_keys.h"
+
 namespace axo {
 namespace {
 
 constexpr size_t kPaletteSize = 256;
 // The most frequent colours kept as they are: the background and the curves' colours.
 constexpr size_t kKeptExactly = 16;
-
-uint32_t KeyAt(const uint8_t* bgr) {
-  return static_cast<uint32_t>(bgr[2]) << 16 | static_cast<uint32_t>(bgr[1]) << 8 | bgr[0];
-}
 
 int Channel(uint32_t colour, int c) {
   return static_cast<int>(colour >> (16 - 8 * c) & 0xFF);
@@ -68,7 +66,7 @@ ColourReduction::ColourReduction(const TDraw3D& reference) {
   std::unordered_map<uint32_t, uint64_t> counts;
   for (int32_t y = 0; y < reference.ImageHeight(); ++y) {
     const uint8_t* row = reference.ScanLine(y);
-    for (int32_t x = 0; x < reference.ImageWidth(); ++x) ++counts[KeyAt(row + 3 * x)];
+    for (int32_t x = 0; x < reference.ImageWidth(); ++x) ++counts[ColourKey(row + 3 * x)];
   }
   std::vector<Counted> colours;
   colours.reserve(counts.size());
@@ -133,12 +131,10 @@ void ColourReduction::Apply(TDraw3D& picture) const {
     uint8_t* row = picture.ScanLine(y);
     for (int32_t x = 0; x < picture.ImageWidth(); ++x) {
       uint8_t* p = row + 3 * x;
-      const uint32_t key = KeyAt(p);
+      const uint32_t key = ColourKey(p);
       auto [it, fresh] = nearest.try_emplace(key, 0);
       if (fresh) it->second = Nearest(key);
-      p[0] = static_cast<uint8_t>(it->second);
-      p[1] = static_cast<uint8_t>(it->second >> 8);
-      p[2] = static_cast<uint8_t>(it->second >> 16);
+      StoreColourKey(it->second, p);
     }
   }
 }
@@ -150,7 +146,7 @@ bool MoreThan256Colours(const std::vector<const TDraw3D*>& pictures) {
       const uint8_t* row = picture->ScanLine(y);
       uint32_t last = ~0u;
       for (int32_t x = 0; x < picture->ImageWidth(); ++x) {
-        const uint32_t key = KeyAt(row + 3 * x);
+        const uint32_t key = ColourKey(row + 3 * x);
         if (key == last) continue;
         last = key;
         seen.insert(key);

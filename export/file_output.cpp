@@ -27,6 +27,12 @@ OutputFile::OutputFile(std::string kind, const std::string& path) : kind_(std::m
   buffer_.reserve(kPiece + (1 << 12));
 }
 
+std::string OutputFile::Fail(std::string_view what) {
+  buffer_.clear();
+  failed_ = true;
+  return WriteFailure(kind_, file_.Path(), what, 0);
+}
+
 void OutputFile::Flush() {
   if (failed_ || !file_.IsOpen() || buffer_.empty()) {
     buffer_.clear();

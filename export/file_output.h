@@ -17,11 +17,25 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 // "cannot write <kind> file \"path\": what[: strerror(error)]".
 std::string WriteFailure(std::string_view kind, const std::string& path, std::string_view what, int error);
 
-// Collects a file's bytes and hands them to the file a large piece at a time.
-class OutputFile {
+// The binary formats' little-endian integers, the low byte first.
+inline void AppendLe16(std::string& out, uint32_t value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>(value >> 8 & 0xFF));
+}
+inline void AppendLe32(std::string& out, uint32_t value) {
+  AppendLe16(out, value & 0xFFFF);
+  AppendLe16(out, value >> 16);
+}
+
+// Where an encoder puts a file's bytes, in order: appended to Buffer() or through the Put
+// helpers, and handed on a large piece at a time where MaybeFlush is called. This one keeps them
+// all in memory; OutputFile writes them to a file.
+class ByteSink {
  public:
-  // kind names the file in error texts ("mesh", "SVG").
-  OutputFile(std::string kind, const std::string& path);
+  ByteSink() = default;
+  virtual ~ByteSink() = default;
+  ByteSink(const ByteSink&) = delete;
+  ByteSink& operator=(const ByteSink&) = delete;
 
   std::string& Buffer() { return buffer_; }
   void Put(std::string_view bytes) { buffer_.append(bytes); }
@@ -30,20 +44,41 @@ class OutputFile {
     char text[24];
     buffer_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
   }
-  // Writes out the buffer once it holds a large piece; call between records.
+  void PutLe16(uint32_t value) { AppendLe16(buffer_, value); }
+  void PutLe32(uint32_t value) { AppendLe32(buffer_, value); }
+  // Hands on the buffer once it holds a large piece; call between records.
   void MaybeFlush() {
     if (buffer_.size() >= kPiece) Flush();
   }
+
+ protected:
+  static constexpr size_t kPiece = 1 << 20;
+  virtual void Flush() {}
+
+  std::string buffer_;
+};
+
+// A file's bytes, written through an AtomicFile: the file is replaced only when Finish finds
+// every piece written.
+class OutputFile final : public ByteSink {
+ public:
+  // kind names the file in error texts ("mesh", "SVG").
+  OutputFile(std::string kind, const std::string& path);
+
+  // False when the file could not be created: Finish then says why.
+  bool IsOpen() const { return file_.IsOpen(); }
+
   // Writes the rest and renames the file over its target: "" or the error text.
   [[nodiscard]] std::string Finish();
+  // Gives up: the target stays as it was. what says why ("the encoder failed: ..."); the
+  // result is the error text.
+  [[nodiscard]] std::string Fail(std::string_view what);
 
  private:
-  static constexpr size_t kPiece = 1 << 20;
-  void Flush();
+  void Flush() override;
 
   std::string kind_;
   AtomicFile file_;
-  std::string buffer_;
   int writeError_ = 0;
   bool failed_ = false;
 };

@@ -6,41 +6,45 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 
+#include "export/colour_keys.h"
 #include "export/file_output.h"
 
 namespace axo {
 namespace {
 
-uint32_t ColourKey(const uint8_t* bgr) {
-  return bgr[0] | bgr[1] << 8 | static_cast<uint32_t>(bgr[2]) << 16;
-}
-
-// The colours of a frame in the order they are first met, at most 257 (one too many).
-std::vector<uint32_t> FrameColours(const TDraw3D& frame) {
-  std::vector<uint32_t> keys;
-  uint32_t lastKey = ColourKey(frame.ScanLine(0));
-  keys.push_back(lastKey);
-  for (int32_t y = 0; y < frame.ImageHeight(); ++y) {
-    const uint8_t* row = frame.ScanLine(y);
-    for (int32_t x = 0; x < frame.ImageWidth(); ++x) {
-      const uint32_t key = ColourKey(row + 3 * x);
-      if (key == lastKey) continue;
-      lastKey = key;
-      if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-      keys.push_back(key);
-      if (keys.size() > 256) return keys;
-    }
+// giflib's handles, closed or freed whatever happens.
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int ignored = 0;
+    EGifCloseFile(gif, &ignored);
   }
-  return keys;
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+struct ColourMapFreer {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+using ColourMapHandle = std::unique_ptr<ColorMapObject, ColourMapFreer>;
+
+// "giflib: " and giflib's own text of an error code.
+std::string GifError(int code) {
+  const char* text = GifErrorString(code);
+  return std::string("giflib: ") + (text != nullptr ? text : "error " + std::to_string(code));
 }
 
-// giflib hands the encoded bytes here.
+// giflib hands the encoded bytes here. No exception may cross its C frames: memory running out
+// is a short write, which giflib reports.
 int Collect(GifFileType* gif, const GifByteType* bytes, int count) {
-  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), count);
-  return count;
+  try {
+    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), count);
+    return count;
+  } catch (...) {
+    return 0;
+  }
 }
 
 // The palette as giflib wants it: a power of two of entries, at least 2.
@@ -48,53 +52,39 @@ std::vector<GifColorType> PaletteColours(const std::vector<uint32_t>& keys) {
   size_t size = 2;
   while (size < keys.size()) size *= 2;
   std::vector<GifColorType> colours(size, GifColorType{0, 0, 0});
-  for (size_t k = 0; k < keys.size(); ++k) {
-    colours[k] = {static_cast<GifByteType>(keys[k] >> 16), static_cast<GifByteType>(keys[k] >> 8),
-                  static_cast<GifByteType>(keys[k])};
-  }
+  for (size_t k = 0; k < keys.size(); ++k)
+    colours[k] = {KeyRed(keys[k]), KeyGreen(keys[k]), KeyBlue(keys[k])};
   return colours;
 }
 
 // The image block of one frame (descriptor and compressed pixels), as giflib encodes it in a
 // file of its own with the same palette: frames are independent, so they can be encoded side
-// by side and put together in order. False when giflib fails.
-bool EncodeFrame(const TDraw3D& frame, const std::vector<uint32_t>& keys, std::string& block) {
+// by side and put together in order. "" or giflib's text of what failed.
+std::string EncodeFrame(const TDraw3D& frame, const std::vector<uint32_t>& keys, std::string& block) {
   const int width = frame.ImageWidth(), height = frame.ImageHeight();
   std::vector<GifColorType> colours = PaletteColours(keys);
   std::vector<GifPixelType> row(static_cast<size_t>(width));
   std::string bytes;
   int error = 0;
-  GifFileType* gif = EGifOpen(&bytes, Collect, &error);
-  if (gif == nullptr) return false;
-  ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-  bool ok = map != nullptr && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+  GifHandle gif(EGifOpen(&bytes, Collect, &error));
+  if (gif == nullptr) return GifError(error);
+  const ColourMapHandle map(GifMakeMapObject(static_cast<int>(colours.size()), colours.data()));
+  if (map == nullptr) return "giflib: out of memory";
+  if (EGifPutScreenDesc(gif.get(), width, height, 8, 0, map.get()) != GIF_OK) return GifError(gif->Error);
   const size_t imageStart = bytes.size();
-  ok = ok && EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
-  uint32_t lastKey = ~0u;
-  GifPixelType lastIndex = 0;
-  for (int y = 0; ok && y < height; ++y) {
+  if (EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr) != GIF_OK) return GifError(gif->Error);
+  PaletteIndex palette(keys);
+  for (int y = 0; y < height; ++y) {
     const uint8_t* pixels = frame.ScanLine(y);
-    for (int x = 0; x < width; ++x) {
-      const uint32_t key = ColourKey(pixels + 3 * x);
-      if (key != lastKey) {
-        lastKey = key;
-        lastIndex = static_cast<GifPixelType>(std::find(keys.begin(), keys.end(), key) - keys.begin());
-      }
-      row[x] = lastIndex;
-    }
-    ok = EGifPutLine(gif, row.data(), width) == GIF_OK;
+    for (int x = 0; x < width; ++x) row[x] = static_cast<GifPixelType>(palette.Of(ColourKey(pixels + 3 * x)));
+    if (EGifPutLine(gif.get(), row.data(), width) != GIF_OK) return GifError(gif->Error);
   }
-  GifFreeMapObject(map);
-  if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+  // Closing writes the rest; it frees the handle whatever it returns.
+  if (EGifCloseFile(gif.release(), &error) != GIF_OK) return GifError(error);
   // Everything after the palette, less the file's closing ';'.
-  if (!ok || bytes.size() < imageStart + 1) return false;
+  if (bytes.size() < imageStart + 1) return "giflib: the frame is incomplete";
   block.assign(bytes, imageStart, bytes.size() - imageStart - 1);
-  return true;
-}
-
-void PutLe16(std::string& out, unsigned v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8));
+  return {};
 }
 
 }  // namespace
@@ -138,7 +128,7 @@ std::string WriteGifFile(const std::vector<const TDraw3D*>& frames, int delayMs,
 
   // One palette: the colours of all frames in the order they are first met.
   std::vector<std::vector<uint32_t>> frameKeys(count);
-  forEachFrame([&](size_t k) { frameKeys[k] = FrameColours(*frames[k]); });
+  forEachFrame([&](size_t k) { frameKeys[k] = FirstColours(*frames[k], 256); });
   std::vector<uint32_t> keys;
   for (const std::vector<uint32_t>& own : frameKeys) {
     for (const uint32_t key : own) {
@@ -148,20 +138,21 @@ std::string WriteGifFile(const std::vector<const TDraw3D*>& frames, int delayMs,
   if (keys.size() > 256) return WriteFailure("GIF", path, "more than 256 colours", 0);
 
   std::vector<std::string> blocks(count);
-  std::vector<char> encoded(count, 0);
-  forEachFrame([&](size_t k) { encoded[k] = EncodeFrame(*frames[k], keys, blocks[k]); });
-  if (std::find(encoded.begin(), encoded.end(), 0) != encoded.end()) {
-    return WriteFailure("GIF", path, "the encoder failed", 0);
+  std::vector<std::string> failures(count);
+  forEachFrame([&](size_t k) { failures[k] = EncodeFrame(*frames[k], keys, blocks[k]); });
+  for (const std::string& failure : failures) {
+    if (!failure.empty()) return WriteFailure("GIF", path, "the encoder failed: " + failure, 0);
   }
 
   OutputFile file("GIF", path);
+  if (!file.IsOpen()) return file.Finish();
   std::string& out = file.Buffer();
   const std::vector<GifColorType> colours = PaletteColours(keys);
   int bits = 1;
   while ((size_t{1} << bits) < colours.size()) ++bits;
   out.append("GIF89a");
-  PutLe16(out, static_cast<unsigned>(width));
-  PutLe16(out, static_cast<unsigned>(height));
+  file.PutLe16(static_cast<uint32_t>(width));
+  file.PutLe16(static_cast<uint32_t>(height));
   out.push_back(static_cast<char>(0x80 | 7 << 4 | (bits - 1)));  // global palette, 8-bit colour resolution
   out.push_back(0);                                              // background: the first colour
   out.push_back(0);                                              // square pixels
@@ -174,7 +165,7 @@ std::string WriteGifFile(const std::vector<const TDraw3D*>& frames, int delayMs,
       static_cast<unsigned>((std::clamp(delayMs, kMinGifDelayMs, kMaxGifDelayMs) + 5) / 10);
   for (const std::string& block : blocks) {
     out.append("\x21\xF9\x04\x04", 4);
-    PutLe16(out, delay);
+    file.PutLe16(delay);
     out.append("\x00\x00", 2);
     out.append(block);
     file.MaybeFlush();

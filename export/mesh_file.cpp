@@ -104,9 +104,6 @@ void PutFloats(std::string& out, const float* values, size_t count) {
   static_assert(std::endian::native == std::endian::little, "the binary meshes are written as in memory");
   out.append(reinterpret_cast<const char*>(values), count * sizeof(float));
 }
-void PutLe32(std::string& out, uint32_t v) {
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>(v >> (8 * k)));
-}
 
 // %.9g, without the locale and many times faster than printf.
 void PutG9(std::string& out, double v) {
@@ -124,9 +121,8 @@ void PutVec(std::string& out, const char* tag, double x, double y, double z) {
   out.push_back('\n');
 }
 
-std::string WriteObj(const SurfaceGrid& grid, const std::string& path) {
+void EncodeObj(const SurfaceGrid& grid, ByteSink& file) {
   const std::vector<Vec> normals = VertexNormals(grid);
-  OutputFile file("mesh", path);
   std::string& out = file.Buffer();
   out.append("# axosurf surface: " + std::to_string(grid.CountR) + " x " + std::to_string(grid.CountS) +
              " samples\n");
@@ -154,7 +150,6 @@ std::string WriteObj(const SurfaceGrid& grid, const std::string& path) {
       file.MaybeFlush();
     }
   }
-  return file.Finish();
 }
 
 // The triangles that are kept, as vertex indices, with the vertices in single precision.
@@ -189,15 +184,12 @@ bool MakeFloatMesh(const SurfaceGrid& grid, FloatMesh& mesh) {
 
 constexpr const char* kTooLarge = "a coordinate is too large for single precision";
 
-std::string WriteStl(const SurfaceGrid& grid, const std::string& path) {
-  FloatMesh mesh;
-  if (!MakeFloatMesh(grid, mesh)) return WriteFailure("mesh", path, kTooLarge, 0);
-  OutputFile file("mesh", path);
+void EncodeStl(const FloatMesh& mesh, ByteSink& file) {
   std::string& out = file.Buffer();
   std::string header = "axosurf surface, binary STL";
   header.resize(80, ' ');
   out.append(header);
-  PutLe32(out, static_cast<uint32_t>(mesh.Triangles.size()));
+  AppendLe32(out, static_cast<uint32_t>(mesh.Triangles.size()));
   for (const auto& t : mesh.Triangles) {
     // The facet normal from the triangle as stored, so that it agrees with its corners.
     const auto at = [&](int k) {
@@ -214,14 +206,10 @@ std::string WriteStl(const SurfaceGrid& grid, const std::string& path) {
     out.append(2, '\0');  // attribute byte count
     file.MaybeFlush();
   }
-  return file.Finish();
 }
 
-std::string WritePly(const SurfaceGrid& grid, const std::string& path) {
-  FloatMesh mesh;
-  if (!MakeFloatMesh(grid, mesh)) return WriteFailure("mesh", path, kTooLarge, 0);
+void EncodePly(const SurfaceGrid& grid, const FloatMesh& mesh, ByteSink& file) {
   const std::vector<Vec> normals = VertexNormals(grid);
-  OutputFile file("mesh", path);
   std::string& out = file.Buffer();
   out.append("ply\nformat binary_little_endian 1.0\ncomment axosurf surface\nelement vertex " +
              std::to_string(mesh.Vertices.size()) +
@@ -241,10 +229,9 @@ std::string WritePly(const SurfaceGrid& grid, const std::string& path) {
   }
   for (const auto& t : mesh.Triangles) {
     out.push_back(3);
-    for (const int k : t) PutLe32(out, static_cast<uint32_t>(k));
+    for (const int k : t) AppendLe32(out, static_cast<uint32_t>(k));
     file.MaybeFlush();
   }
-  return file.Finish();
 }
 
 }  // namespace
@@ -263,15 +250,24 @@ std::string WriteMeshFile(const SurfaceGrid& grid, const std::string& path) {
       grid.Points.size() != static_cast<size_t>(grid.CountR) * static_cast<size_t>(grid.CountS)) {
     return WriteFailure("mesh", path, "the grid of samples is incomplete", 0);
   }
+  // The binary formats hold single precision, known to fit before the file is made.
+  FloatMesh mesh;
+  if (*format != MeshFormat::Obj && !MakeFloatMesh(grid, mesh))
+    return WriteFailure("mesh", path, kTooLarge, 0);
+  OutputFile file("mesh", path);
+  if (!file.IsOpen()) return file.Finish();
   switch (*format) {
     case MeshFormat::Obj:
-      return WriteObj(grid, path);
+      EncodeObj(grid, file);
+      break;
     case MeshFormat::Stl:
-      return WriteStl(grid, path);
+      EncodeStl(mesh, file);
+      break;
     case MeshFormat::Ply:
-      return WritePly(grid, path);
+      EncodePly(grid, mesh, file);
+      break;
   }
-  return {};
+  return file.Finish();
 }
 
 }  // namespace axo

@@ -57,6 +57,11 @@ void PutDecimal(std::string& out, double value, int decimals = 4) {
   out.append(s);
 }
 
+// Points per pixel: one unless a page width is asked for.
+double PdfScale(int32_t width, std::optional<double> pageWidthMm) {
+  return pageWidthMm ? *pageWidthMm * 72.0 / 25.4 / width : 1.0;
+}
+
 void PutColorComponents(std::string& out, const Rgb& c) {
   PutDecimal(out, c.R / 255.0);
   out.push_back(' ');
@@ -162,8 +167,9 @@ std::optional<VectorFormat> VectorFormatFor(std::string_view path) {
   return std::nullopt;
 }
 
-std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) {
-  OutputFile file("SVG", path);
+namespace {
+
+void EncodeSvg(const VectorPicture& picture, ByteSink& file) {
   std::string& out = file.Buffer();
   std::string size =
       " width=\"" + std::to_string(picture.Width) + "\" height=\"" + std::to_string(picture.Height) + "\"";
@@ -221,21 +227,44 @@ std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) 
   }
   if (groupColor != nullptr) out.append("</g>\n");
   out.append("</g>\n</svg>\n");
+}
+
+}  // namespace
+
+std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) {
+  OutputFile file("SVG", path);
+  if (!file.IsOpen()) return file.Finish();
+  EncodeSvg(picture, file);
   return file.Finish();
 }
 
-std::string WritePdfFile(const VectorPicture& picture, const std::string& path,
-                         std::optional<double> pageWidthMm) {
-  // One pixel is one point unless a page width is asked for.
-  const double scale = pageWidthMm ? *pageWidthMm * 72.0 / 25.4 / picture.Width : 1.0;
-  const std::string stream = PdfContent(picture, scale);
+PdfPage PdfPageOf(int32_t width, int32_t height, std::optional<double> pageWidthMm) {
+  const double scale = PdfScale(width, pageWidthMm);
+  return {width * scale, height * scale};
+}
 
-  OutputFile file("PDF", path);
-  std::string& out = file.Buffer();  // the whole file: the offsets count from its start
+std::string PdfPageRefusal(const PdfPage& page) {
+  const auto points = [](double value) {
+    char text[400];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr);
+  };
+  return "a PDF page " + points(page.Width) + " pt wide and " + points(page.Height) +
+         " pt tall; each side must be " + std::to_string(static_cast<int>(kMinPdfPageSide)) + " to " +
+         std::to_string(static_cast<int>(kMaxPdfPageSide)) + " pt";
+}
+
+namespace {
+
+// The page at scale points a pixel. The file is put whole, without a flush, so that its
+// objects' offsets count from where it begins in the buffer.
+void EncodePdf(const VectorPicture& picture, double scale, ByteSink& sink) {
+  const std::string stream = PdfContent(picture, scale);
+  std::string& out = sink.Buffer();
+  const size_t start = out.size();
   std::vector<size_t> offsets;
   out.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
   const auto object = [&](const std::string& body) {
-    offsets.push_back(out.size());
+    offsets.push_back(out.size() - start);
     out.append(std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n");
   };
   std::string mediaBox = "[0 0 ";
@@ -247,7 +276,7 @@ std::string WritePdfFile(const VectorPicture& picture, const std::string& path,
   object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   object("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Resources << >> /Contents 4 0 R >>");
   object("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "endstream");
-  const size_t xref = out.size();
+  const size_t xref = out.size() - start;
   out.append("xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n");
   for (const size_t offset : offsets) {
     char entry[24];
@@ -256,6 +285,17 @@ std::string WritePdfFile(const VectorPicture& picture, const std::string& path,
   }
   out.append("trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
              std::to_string(xref) + "\n%%EOF\n");
+}
+
+}  // namespace
+
+std::string WritePdfFile(const VectorPicture& picture, const std::string& path,
+                         std::optional<double> pageWidthMm) {
+  if (const PdfPage page = PdfPageOf(picture.Width, picture.Height, pageWidthMm); !page.Accepted())
+    return WriteFailure("PDF", path, PdfPageRefusal(page), 0);
+  OutputFile file("PDF", path);
+  if (!file.IsOpen()) return file.Finish();
+  EncodePdf(picture, PdfScale(picture.Width, pageWidthMm), file);
   return file.Finish();
 }
 

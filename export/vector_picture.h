@@ -47,9 +47,25 @@ std::optional<VectorFormat> VectorFormatFor(std::string_view path);
 
 inline constexpr double kMinPageWidthMm = 10;
 inline constexpr double kMaxPageWidthMm = 5000;
+// The sides of a page that PDF viewers accept, in points (72 to the inch).
+inline constexpr double kMinPdfPageSide = 3;
+inline constexpr double kMaxPdfPageSide = 14400;
 
-// Each returns "" or an English error text naming the file. The PDF page is W x H points,
-// or pageWidthMm wide with the picture's proportions.
+struct PdfPage {
+  double Width = 0, Height = 0;  // in points
+  bool Accepted() const {
+    return Width >= kMinPdfPageSide && Width <= kMaxPdfPageSide && Height >= kMinPdfPageSide &&
+           Height <= kMaxPdfPageSide;
+  }
+};
+// The page of a W x H picture: a point a pixel, or pageWidthMm wide with the picture's
+// proportions.
+PdfPage PdfPageOf(int32_t width, int32_t height, std::optional<double> pageWidthMm);
+// "a PDF page 283.46 pt wide and 2.99 pt tall; each side must be 3 to 14400 pt"
+std::string PdfPageRefusal(const PdfPage& page);
+
+// Each returns "" or an English error text naming the file. The PDF page is PdfPageOf's; one
+// that viewers would not accept is refused.
 [[nodiscard]] std::string WriteSvgFile(const VectorPicture& picture, const std::string& path);
 [[nodiscard]] std::string WritePdfFile(const VectorPicture& picture, const std::string& path,
                                        std::optional<double> pageWidthMm = std::nullopt);

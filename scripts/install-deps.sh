@@ -6,6 +6,7 @@
 #     format  clang-format, for the layout check
 #     bench   muparser, which the expression benchmark compares with when it is found
 #     x       Xvfb, to run the desktop program or its tests on a real X server without a display
+#     package dpkg-dev and lintian, to build the Debian package and check it (scripts/package.sh)
 set -euo pipefail
 
 PACKAGES=(
@@ -22,7 +23,8 @@ for group in "$@"; do
     format) PACKAGES+=(clang-format) ;;
     bench) PACKAGES+=(libmuparser-dev) ;;
     x) PACKAGES+=(xvfb xauth) ;;
-    *) echo "install-deps.sh: unknown group '$group' (fuzz, format, bench, x)" >&2; exit 64 ;;
+    package) PACKAGES+=(dpkg-dev lintian) ;;
+    *) echo "install-deps.sh: unknown group '$group' (fuzz, format, bench, x, package)" >&2; exit 64 ;;
   esac
 done
 

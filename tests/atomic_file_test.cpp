@@ -1,15 +1,23 @@
 #include "export/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "export/picture_file.h"
@@ -39,11 +47,17 @@ class AtomicFileTest : public testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
-  ~AtomicFileTest() override { fs::remove_all(dir_); }
+  ~AtomicFileTest() override {
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);  // a test may take them
+    fs::remove_all(dir_, ignored);
+  }
 
-  std::vector<std::string> Names() const {
+  // The names in the test's folder, or in one below it.
+  std::vector<std::string> Names(const fs::path& below = {}) const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir_ / below))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -127,17 +141,118 @@ TEST_F(AtomicFileTest, PictureWriterKeepsTheOldPictureWhenItFails) {
   EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
 }
 
-// A link is followed: the file it names is replaced and the link stays a link.
-TEST_F(AtomicFileTest, LinkIsFollowed) {
+// A link is followed: the file it names is written, a missing one created, and the link stays
+// a link. A relative link is read from the link's own folder.
+struct LinkCase {
+  const char* name;
+  bool dangling;
+  bool relative;
+};
+
+std::ostream& operator<<(std::ostream& os, const LinkCase& c) {
+  return os << c.name;
+}
+
+class AtomicLinkTest : public AtomicFileTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(AtomicLinkTest, LinkIsFollowed) {
   fs::create_directories(dir_ / "real");
-  WriteText(dir_ / "real" / "p.csv", "old");
-  fs::create_symlink(dir_ / "real" / "p.csv", dir_ / "link.csv");
+  if (!GetParam().dangling) WriteText(dir_ / "real" / "p.csv", "old");
+  fs::create_symlink(GetParam().relative ? fs::path("real") / "p.csv" : dir_ / "real" / "p.csv",
+                     dir_ / "link.csv");
   AtomicFile file((dir_ / "link.csv").string());
+  ASSERT_TRUE(file.IsOpen());
   std::fputs("new", file.Stream());
   ASSERT_EQ(file.Commit(), 0);
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.csv"));
   EXPECT_EQ(ReadText(dir_ / "real" / "p.csv"), "new");
   EXPECT_EQ(Names(), (std::vector<std::string>{"link.csv", "real"}));
+  EXPECT_EQ(Names("real"), std::vector<std::string>{"p.csv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, AtomicLinkTest,
+                         testing::Values(LinkCase{"Existing", false, false},
+                                         LinkCase{"Dangling", true, false},
+                                         LinkCase{"RelativeDangling", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file with other names (hard links) keeps them: every name shows what was written.
+TEST_F(AtomicFileTest, HardLinkedFileKeepsItsNames) {
+  WriteText(dir_ / "p.csv", "old");
+  fs::create_hard_link(dir_ / "p.csv", dir_ / "other.csv");
+  AtomicFile file((dir_ / "p.csv").string());
+  ASSERT_TRUE(file.IsOpen());
+  std::fputs("new", file.Stream());
+  ASSERT_EQ(file.Commit(), 0);
+  EXPECT_EQ(ReadText(dir_ / "other.csv"), "new");
+  EXPECT_EQ(fs::hard_link_count(dir_ / "p.csv"), 2u);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"other.csv", "p.csv"}));
+}
+
+// Any name that a plain write accepts is written: the temporary name must not lengthen it.
+class AtomicNameLengthTest : public AtomicFileTest, public testing::WithParamInterface<size_t> {};
+
+TEST_P(AtomicNameLengthTest, LongNameIsWritten) {
+  const std::string name = std::string(GetParam() - 4, 'n') + ".csv";
+  WriteText(dir_ / name, "old");
+  AtomicFile file((dir_ / name).string());
+  ASSERT_TRUE(file.IsOpen()) << std::strerror(file.OpenError());
+  std::fputs("new", file.Stream());
+  ASSERT_EQ(file.Commit(), 0);
+  EXPECT_EQ(ReadText(dir_ / name), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{name});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AtomicNameLengthTest, testing::Values(245, 255),
+                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
+
+// Permissions are checked as for an ordinary user while this lives, also when the tests run as
+// root: the filesystem user of this thread changes, and root's overrides go with it.
+class OrdinaryUser {
+ public:
+  OrdinaryUser() {
+    if (::geteuid() == 0) saved_ = ::setfsuid(65534);
+  }
+  ~OrdinaryUser() {
+    if (saved_ >= 0) ::setfsuid(static_cast<uid_t>(saved_));
+  }
+  OrdinaryUser(const OrdinaryUser&) = delete;
+  OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// A file that a plain write may not change is refused with its error and left as it was, even
+// where its folder would take the new file; one that it may change is written, in place where
+// its folder takes no new names.
+TEST_F(AtomicFileTest, WritesWhatAPlainWriteMay) {
+  const fs::path target = dir_ / "p.csv";
+  WriteText(target, "kept");
+  fs::permissions(target, fs::perms(0444));
+  fs::permissions(dir_, fs::perms(0777));
+  {
+    const OrdinaryUser user;
+    AtomicFile file(target.string());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.OpenError(), EACCES);
+    EXPECT_EQ(file.Commit(), EACCES);
+  }
+  EXPECT_EQ(ReadText(target), "kept");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0444));
+  EXPECT_EQ(Names(), std::vector<std::string>{"p.csv"});
+
+  fs::permissions(target, fs::perms(0666));
+  fs::permissions(dir_, fs::perms(0555));
+  {
+    const OrdinaryUser user;
+    AtomicFile file(target.string());
+    ASSERT_TRUE(file.IsOpen()) << std::strerror(file.OpenError());
+    std::fputs("in place", file.Stream());
+    EXPECT_EQ(file.Commit(), 0);
+  }
+  EXPECT_EQ(ReadText(target), "in place");
+  EXPECT_EQ(Names(), std::vector<std::string>{"p.csv"});
 }
 
 // A device cannot be replaced: it is written in place, and its errors are reported.
@@ -153,25 +268,63 @@ TEST_F(AtomicFileTest, DeviceIsWrittenInPlace) {
   EXPECT_EQ(full.Commit(), ENOSPC);
 }
 
-// A new file gets what a plain open would give it; a replaced one keeps its permissions.
-TEST_F(AtomicFileTest, Permissions) {
-  const mode_t mask = ::umask(022);
-  AtomicFile created((dir_ / "new.csv").string());
-  ASSERT_EQ(created.Commit(), 0);
-  EXPECT_EQ(fs::status(dir_ / "new.csv").permissions(), fs::perms(0644));
+// A new file gets what a plain open would give it under the umask; a replaced one keeps its
+// permissions, the umask notwithstanding.
+struct PermissionCase {
+  const char* name;
+  mode_t umask;
+  std::optional<mode_t> existing;
+  mode_t expected;
+};
 
-  WriteText(dir_ / "private.csv", "old");
-  fs::permissions(dir_ / "private.csv", fs::perms(0600));
-  AtomicFile replaced((dir_ / "private.csv").string());
-  ASSERT_EQ(replaced.Commit(), 0);
-  EXPECT_EQ(fs::status(dir_ / "private.csv").permissions(), fs::perms(0600));
-  ::umask(mask);
+std::ostream& operator<<(std::ostream& os, const PermissionCase& c) {
+  return os << c.name;
 }
 
-TEST_F(AtomicFileTest, MissingFolderIsAnOpenError) {
-  AtomicFile file((dir_ / "missing" / "p.csv").string());
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(file.OpenError(), ENOENT);
+class AtomicPermissionTest : public AtomicFileTest, public testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(AtomicPermissionTest, Permissions) {
+  const PermissionCase& c = GetParam();
+  const fs::path target = dir_ / "p.csv";
+  if (c.existing) {
+    WriteText(target, "old");
+    fs::permissions(target, fs::perms(*c.existing));
+  }
+  const mode_t saved = ::umask(c.umask);
+  int error = -1;
+  {
+    AtomicFile file(target.string());
+    error = file.Commit();
+  }
+  ::umask(saved);
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AtomicPermissionTest,
+                         testing::Values(PermissionCase{"New", 022, std::nullopt, 0644},
+                                         PermissionCase{"NewUnderStrictUmask", 077, std::nullopt, 0600},
+                                         PermissionCase{"Private", 022, 0600, 0600},
+                                         PermissionCase{"Executable", 077, 0755, 0755},
+                                         PermissionCase{"GroupWritable", 022, 0664, 0664}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What cannot be opened reports open's own error, and leaves nothing.
+TEST_F(AtomicFileTest, OpenErrors) {
+  fs::create_directories(dir_ / "folder");
+  const std::pair<std::string, int> cases[] = {
+      {(dir_ / "missing" / "p.csv").string(), ENOENT},
+      {"", ENOENT},
+      {(dir_ / "folder").string(), EISDIR},
+      {(dir_ / "folder").string() + "/", EISDIR},
+  };
+  for (const auto& [path, error] : cases) {
+    AtomicFile file(path);
+    EXPECT_FALSE(file.IsOpen()) << path;
+    EXPECT_EQ(file.OpenError(), error) << path;
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>{"folder"});
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
 }
 
 }  // namespace

@@ -216,6 +216,20 @@ TEST_F(PictureFileTest, FailuresNameTheFile) {
   }
 }
 
+// What libpng refuses is reported in libpng's words, and nothing is written: here a width
+// beyond libpng's own limit of a million pixels.
+TEST_F(PictureFileTest, EncoderFailureGivesLibpngsText) {
+  auto wide = std::make_unique<TDraw3D>();
+  wide->InitImage(1'000'001, 1);
+  wide->ClearImage(255, 255, 255);
+  const std::string error = WritePictureFile(*wide, (dir_ / "wide.png").string());
+  EXPECT_NE(error.find("\"" + (dir_ / "wide.png").string() + "\": the encoder failed: libpng: "),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("IHDR"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
 struct FormatCase {
   const char* path;
   std::optional<PictureFormat> format;

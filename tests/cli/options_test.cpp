@@ -211,53 +211,79 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- checks before drawing
 
-struct MemoryCase {
+struct CheckCase {
   const char* name;
   std::vector<std::string> args;
-  std::string scene;  // the text of s.scene, read with --scene when not empty
-  bool refused;
+  std::string scene;    // the text of s.scene, read with --scene when not empty
+  std::string refusal;  // a part of the error, "" when the command is accepted
 };
-std::ostream& operator<<(std::ostream& os, const MemoryCase& c) {
+std::ostream& operator<<(std::ostream& os, const CheckCase& c) {
   return os << c.name;
 }
 
-class AnimationMemoryTest : public test::ProcessTest, public testing::WithParamInterface<MemoryCase> {
+class CompleteOptionsTest : public test::ProcessTest, public testing::WithParamInterface<CheckCase> {
  protected:
-  AnimationMemoryTest() : ProcessTest("axosurf_memory_") {}
+  CompleteOptionsTest() : ProcessTest("axosurf_checks_") {}
 };
 
-// The frames' pixels are counted with the size that the scene gives, before anything is drawn.
-TEST_P(AnimationMemoryTest, IsCheckedOnTheFinalSize) {
-  const MemoryCase& c = GetParam();
-  std::vector<std::string> args{"axosurf-render", "-o", (work_ / "a.gif").string()};
+// What depends on the picture's size is checked with the size that the scene gives, before
+// anything is drawn: the memory of an animation's frames, the sides of a PDF page.
+TEST_P(CompleteOptionsTest, ChecksTheFinalSize) {
+  const CheckCase& c = GetParam();
+  std::vector<std::string> args{"axosurf-render"};
   if (!c.scene.empty()) {
     std::ofstream(work_ / "s.scene") << c.scene;
     args.insert(args.end(), {"--scene", (work_ / "s.scene").string()});
   }
-  args.insert(args.end(), c.args.begin(), c.args.end());
+  for (const std::string& arg : c.args)
+    args.push_back(arg.ends_with(".gif") || arg.ends_with(".pdf") ? (work_ / arg).string() : arg);
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   ParseResult parsed = ParseOptions(static_cast<int>(argv.size()), argv.data());
   ASSERT_EQ(parsed.Error, "");
   const std::string error = CompleteOptions(parsed.Options);
-  if (c.refused) {
-    EXPECT_NE(error.find("need more memory than an animation may have"), std::string::npos) << error;
-  } else {
+  if (c.refusal.empty()) {
     EXPECT_EQ(error, "");
+  } else {
+    EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
   }
 }
 
+const std::string kMoreMemory = "need more memory than an animation may have";
+const std::string kPageSides = "each side must be 3 to 14400 pt";
+
 INSTANTIATE_TEST_SUITE_P(
-    Frames, AnimationMemoryTest,
-    testing::Values(MemoryCase{"FourLargestFrames", {"--turntable", "4", "--size", "8192x8192"}, "", false},
-                    MemoryCase{"FiveLargestFrames", {"--turntable", "5", "--size", "8192x8192"}, "", true},
-                    MemoryCase{"SizeFromTheScene", {"--turntable", "21"}, "size = 8192x8192\n", true},
-                    MemoryCase{"CommandLineOverridesTheScene",
-                               {"--turntable", "21", "--size", "750x450"},
-                               "size = 8192x8192\n",
-                               false},
-                    MemoryCase{"MostFramesOfTheDefaultSize", {"--turntable", "360"}, "", false}),
-    [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
+    Frames, CompleteOptionsTest,
+    testing::Values(
+        CheckCase{"FourLargestFrames", {"-o", "a.gif", "--turntable", "4", "--size", "8192x8192"}, "", ""},
+        CheckCase{
+            "FiveLargestFrames", {"-o", "a.gif", "--turntable", "5", "--size", "8192x8192"}, "", kMoreMemory},
+        CheckCase{
+            "SizeFromTheScene", {"-o", "a.gif", "--turntable", "21"}, "size = 8192x8192\n", kMoreMemory},
+        CheckCase{"CommandLineOverridesTheScene",
+                  {"-o", "a.gif", "--turntable", "21", "--size", "750x450"},
+                  "size = 8192x8192\n",
+                  ""},
+        CheckCase{"MostFramesOfTheDefaultSize", {"-o", "a.gif", "--turntable", "360"}, "", ""}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+// A page is 3 to 14400 pt a side, what PDF viewers accept; without --page-width a pixel is a
+// point, and every picture size fits.
+INSTANTIATE_TEST_SUITE_P(
+    PdfPages, CompleteOptionsTest,
+    testing::Values(
+        CheckCase{
+            "TallPageFromTheScene", {"-o", "a.pdf", "--page-width", "5000"}, "size = 16x8192\n", kPageSides},
+        CheckCase{"WidestPage", {"-o", "a.pdf", "--size", "8192x8192", "--page-width", "5000"}, "", ""},
+        CheckCase{"NarrowestPage", {"-o", "a.pdf", "--size", "16x16", "--page-width", "10"}, "", ""},
+        CheckCase{"LargestPictureAsPoints", {"-o", "a.pdf", "--size", "16x8192"}, "", ""},
+        // 283.46 pt wide, 3.0 pt tall: the shortest side that is still accepted.
+        CheckCase{"ShortestSide", {"-o", "a.pdf", "--size", "1511x16", "--page-width", "100"}, "", ""},
+        CheckCase{"BelowTheShortestSide",
+                  {"-o", "a.pdf", "--size", "1512x16", "--page-width", "100"},
+                  "",
+                  kPageSides}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace axo::cli

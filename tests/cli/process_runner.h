@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/test_support.h"
@@ -23,11 +25,12 @@ struct ProcessResult {
   std::string out, err;
 };
 
-// Runs command (the program's path, then its arguments) in workDir. Its output goes to files
-// in scratchDir, outside workDir so that a test sees only the files the program wrote; standard
-// output goes to stdoutPath instead when one is given, and is then not read back.
-inline ProcessResult RunProcess(std::vector<std::string> command, const std::filesystem::path& workDir,
-                                const std::filesystem::path& scratchDir, const char* stdoutPath = nullptr) {
+// Starts command (the program's path, then its arguments) in workDir and returns its process
+// id, 0 when it cannot start. Its output goes to files in scratchDir, outside workDir so that a
+// test sees only the files the program wrote; standard output goes to stdoutPath instead when
+// one is given.
+inline pid_t StartProcess(std::vector<std::string> command, const std::filesystem::path& workDir,
+                          const std::filesystem::path& scratchDir, const char* stdoutPath = nullptr) {
   std::vector<char*> argv;
   for (std::string& a : command) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -38,17 +41,35 @@ inline ProcessResult RunProcess(std::vector<std::string> command, const std::fil
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  // The signals that end a run do so as by default, also where this runner ignores them (nohup).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     ADD_FAILURE() << "cannot start " << argv[0];
-    return {-1, "", ""};
+    return 0;
   }
+  return pid;
+}
+
+// Runs command as StartProcess does and waits for it; its output is read back unless it went
+// to stdoutPath.
+inline ProcessResult RunProcess(std::vector<std::string> command, const std::filesystem::path& workDir,
+                                const std::filesystem::path& scratchDir, const char* stdoutPath = nullptr) {
+  const pid_t pid = StartProcess(std::move(command), workDir, scratchDir, stdoutPath);
+  if (pid == 0) return {-1, "", ""};
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, stdoutPath != nullptr ? "" : ReadAll(out),
-          ReadAll(err)};
+  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1,
+          stdoutPath != nullptr ? "" : ReadAll(scratchDir / "stdout"), ReadAll(scratchDir / "stderr")};
 }
 
 // A test whose processes run in an empty working folder of its own (work_), with a scratch

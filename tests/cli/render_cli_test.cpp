@@ -2,12 +2,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/cli/process_runner.h"
@@ -392,6 +395,40 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"PictureOnFullDisk", {"-o", "full.png"}, "\"full.png\": "},
         UnwritableCase{"PointsOnFullDisk", {"--points", "full.csv"}, "\"full.csv\": "}),
     [](const testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- interrupted runs
+
+// A run ended by a signal while it writes a large points file leaves the file it was to replace
+// as it was and no temporary file, and ends as the signal ends a process.
+class InterruptedRunTest : public RenderCliTest, public testing::WithParamInterface<int> {};
+
+TEST_P(InterruptedRunTest, LeavesNoTemporaryFile) {
+  const int signal = GetParam();
+  std::ofstream(work_ / "p.csv") << "old";
+  std::vector<std::string> command = launcher_;
+  for (const char* arg : {AXOSURF_RENDER, "--curves", "800", "--points", "p.csv"}) command.push_back(arg);
+  const pid_t pid = axo::test::StartProcess(command, work_, base_);
+  ASSERT_NE(pid, 0);
+  // Its temporary file beside p.csv shows that the writing has begun.
+  bool writing = false;
+  for (int k = 0; k < 6000 && !writing; ++k) {
+    writing = WorkFiles().size() > 1;
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(pid, signal);
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(writing) << "no temporary file appeared";
+  ASSERT_TRUE(WIFSIGNALED(wstatus)) << "exit status " << WEXITSTATUS(wstatus);
+  EXPECT_EQ(WTERMSIG(wstatus), signal);
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{"p.csv"});
+  EXPECT_EQ(ReadAll(work_ / "p.csv"), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRunTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
 
 // ---------------------------------------------------------------- one file named twice
 
