@@ -141,10 +141,11 @@ Outcome FaultOutcome(const FpFault& fault, const Settings& scene) {
   return {kExitFault, SurfaceLabel(scene, surface != nullptr ? surface->Surface() : 0) + fault.what() + "."};
 }
 
-// What a drawing left: how it ended and, when it was drawn from a grid, its samples.
+// What a drawing left: how it ended and, when it was drawn whole from grids, the samples of each
+// surface.
 struct Drawn {
   Outcome Result;
-  std::shared_ptr<const SurfaceGrid> Grid;
+  std::vector<std::shared_ptr<const SurfaceGrid>> Grids;
 };
 
 // Sizes the picture, fits the window or derives the upper edge when it was not given, then
@@ -159,19 +160,20 @@ Drawn Draw(TDraw3D& draw, Settings& scene, const RenderOptions& options, RenderH
   request.ReportSamples = options.PointsGiven || options.Summary;
   try {
     const SceneOutcome drawn = RenderPicture(draw, scene, host, request);
-    return {OutcomeOf(drawn, draw, host, scene), drawn.Grid};
+    return {OutcomeOf(drawn, draw, host, scene), drawn.Grids};
   } catch (const FpFault& fault) {
-    return {FaultOutcome(fault, scene), nullptr};
+    return {FaultOutcome(fault, scene), {}};
   } catch (const Cancelled&) {
-    return {{kExitTimeUp, StoppedText(options)}, nullptr};
+    return {{kExitTimeUp, StoppedText(options)}, {}};
   }
 }
 
-// Writes the grid as a mesh when it is whole, evaluating it quietly unless the drawing left it.
-// The outcome is that of the evaluation; writeError gets the stderr line of a failed write.
+// Writes the surfaces' grids as a mesh when they are whole, evaluating them quietly unless the
+// drawing left them. The outcome is that of the evaluation; writeError gets the stderr line of a
+// failed write.
 Outcome WriteMesh(const RenderOptions& options, const TimeLimit& limit,
-                  std::shared_ptr<const SurfaceGrid> grid, std::string& writeError) {
-  if (grid == nullptr) {
+                  std::vector<std::shared_ptr<const SurfaceGrid>> grids, std::string& writeError) {
+  if (grids.empty()) {
     const InterruptionScope stopWhenTimeIsUp(limit.Signal());
     auto draw = std::make_unique<TDraw3D>();
     Settings scene = options.Scene;
@@ -179,18 +181,21 @@ Outcome WriteMesh(const RenderOptions& options, const TimeLimit& limit,
     RenderRequest request;
     request.ReportSamples = false;
     try {
+      // Several surfaces are evaluated as their picture is; one alone without drawing.
       const SceneOutcome evaluated =
-          EvaluateSurface(*draw, scene.Fields, scene.Y2Given, scene.Options, host, request);
+          DrawsSurfaces(scene)
+              ? RenderPicture(*draw, scene, host, request)
+              : EvaluateSurface(*draw, scene.Fields, scene.Y2Given, scene.Options, host, request);
       if (const Outcome outcome = OutcomeOf(evaluated, *draw, host, scene); outcome.Status != kExitComplete)
         return outcome;
-      grid = evaluated.Grid;
+      grids = evaluated.Grids.empty() ? std::vector{evaluated.Grid} : evaluated.Grids;
     } catch (const FpFault& fault) {
       return FaultOutcome(fault, scene);
     } catch (const Cancelled&) {
       return {kExitTimeUp, StoppedText(options)};
     }
   }
-  if (std::string error = WriteMeshFile(*grid, options.Mesh); !error.empty())
+  if (std::string error = WriteMeshFile(MeshSurfacesOf(options.Scene, grids), options.Mesh); !error.empty())
     writeError = "axosurf-render: " + error;
   return {};
 }
@@ -263,7 +268,7 @@ int Render(const RenderOptions& options) {
   }
   if (options.MeshGiven && outcome.Status == kExitComplete) {
     std::string meshError;
-    outcome = WriteMesh(options, limit, drawn.Grid, meshError);
+    outcome = WriteMesh(options, limit, drawn.Grids, meshError);
     if (!meshError.empty()) writeErrors.push_back(std::move(meshError));
   }
   return Finish(outcome, writeErrors, options, scene.Fields, draw.DR, draw.DS, host);
@@ -319,7 +324,7 @@ int RenderTurntable(const RenderOptions& options) {
   if (std::string error = points.Finish(); !error.empty()) writeErrors.push_back(std::move(error));
   if (options.MeshGiven && outcome.Status == kExitComplete) {
     std::string meshError;
-    outcome = WriteMesh(options, limit, nullptr, meshError);
+    outcome = WriteMesh(options, limit, {}, meshError);
     if (!meshError.empty()) writeErrors.push_back(std::move(meshError));
   }
   return Finish(outcome, writeErrors, options, turned.FirstFields, turned.FirstDR, turned.FirstDS, firstHost);

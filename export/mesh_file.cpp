@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "export/file_output.h"
+#include "scene/shading.h"
 
 namespace axo {
 namespace {
@@ -121,34 +122,65 @@ void PutVec(std::string& out, const char* tag, double x, double y, double z) {
   out.push_back('\n');
 }
 
-void EncodeObj(const SurfaceGrid& grid, ByteSink& file) {
-  const std::vector<Vec> normals = VertexNormals(grid);
+// A colour as OBJ materials give it: three numbers from 0 to 1.
+void PutMaterialColour(std::string& out, const Rgb& c) {
+  for (const uint8_t channel : {c.R, c.G, c.B}) {
+    out.push_back(' ');
+    PutG9(out, channel / 255.0);
+  }
+}
+
+bool AnyColour(std::span<const MeshSurface> surfaces) {
+  return std::any_of(surfaces.begin(), surfaces.end(),
+                     [](const MeshSurface& s) { return s.Colour.has_value(); });
+}
+
+// One surface without a colour is written as a mesh of its own; otherwise each surface is an
+// object "surface<k>", with the material of its colour from materials (a file name) if any.
+void EncodeObj(std::span<const MeshSurface> surfaces, const std::string& materials, ByteSink& file) {
   std::string& out = file.Buffer();
-  out.append("# axosurf surface: " + std::to_string(grid.CountR) + " x " + std::to_string(grid.CountS) +
-             " samples\n");
-  for (const TPoint3D& p : grid.Points) {
-    PutVec(out, "v ", p.X, p.Y, p.Z);
-    file.MaybeFlush();
+  const bool alone = surfaces.size() == 1 && !surfaces[0].Colour;
+  if (alone) {
+    const SurfaceGrid& grid = *surfaces[0].Grid;
+    out.append("# axosurf surface: " + std::to_string(grid.CountR) + " x " + std::to_string(grid.CountS) +
+               " samples\n");
+  } else {
+    out.append("# axosurf scene: " + std::to_string(surfaces.size()) + " surfaces\n");
+    if (!materials.empty()) out.append("mtllib " + materials + "\n");
   }
-  for (const Vec& n : normals) {
-    PutVec(out, "vn ", n[0], n[1], n[2]);
-    file.MaybeFlush();
-  }
-  char text[16];
-  for (int i = 0; i + 1 < grid.CountR; ++i) {
-    for (int j = 0; j + 1 < grid.CountS; ++j) {
-      out.push_back('f');
-      for (const int c : CellCorners(grid, i, j)) {
-        // OBJ counts from 1; vertex k has normal k.
-        const std::string_view index(text, std::to_chars(text, text + sizeof text, c + 1).ptr - text);
-        out.push_back(' ');
-        out.append(index);
-        out.append("//");
-        out.append(index);
-      }
-      out.push_back('\n');
+  size_t offset = 0;  // OBJ counts the vertices of the whole file, from 1
+  char text[24];
+  for (size_t k = 0; k < surfaces.size(); ++k) {
+    const SurfaceGrid& grid = *surfaces[k].Grid;
+    if (!alone) {
+      out.append("o surface" + std::to_string(k + 1) + "\n");
+      if (surfaces[k].Colour) out.append("usemtl surface" + std::to_string(k + 1) + "\n");
+    }
+    for (const TPoint3D& p : grid.Points) {
+      PutVec(out, "v ", p.X, p.Y, p.Z);
       file.MaybeFlush();
     }
+    for (const Vec& n : VertexNormals(grid)) {
+      PutVec(out, "vn ", n[0], n[1], n[2]);
+      file.MaybeFlush();
+    }
+    for (int i = 0; i + 1 < grid.CountR; ++i) {
+      for (int j = 0; j + 1 < grid.CountS; ++j) {
+        out.push_back('f');
+        for (const int c : CellCorners(grid, i, j)) {
+          // Vertex k has normal k.
+          const std::string_view index(text,
+                                       std::to_chars(text, text + sizeof text, offset + c + 1).ptr - text);
+          out.push_back(' ');
+          out.append(index);
+          out.append("//");
+          out.append(index);
+        }
+        out.push_back('\n');
+        file.MaybeFlush();
+      }
+    }
+    offset += grid.Points.size();
   }
 }
 
@@ -162,17 +194,19 @@ bool SameVertex(const Vec32& a, const Vec32& b) {
   return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
-// False when a coordinate does not fit a float.
-bool MakeFloatMesh(const SurfaceGrid& grid, FloatMesh& mesh) {
-  mesh.Vertices.resize(grid.Points.size());
+// Appends the surface's vertices and kept triangles; false when a coordinate does not fit a
+// float.
+bool AddToFloatMesh(const SurfaceGrid& grid, FloatMesh& mesh) {
+  const auto offset = static_cast<int>(mesh.Vertices.size());
+  mesh.Vertices.resize(mesh.Vertices.size() + grid.Points.size());
   for (size_t k = 0; k < grid.Points.size(); ++k) {
-    if (!ToFloats(grid.Points[k], mesh.Vertices[k])) return false;
+    if (!ToFloats(grid.Points[k], mesh.Vertices[offset + k])) return false;
   }
   for (int i = 0; i + 1 < grid.CountR; ++i) {
     for (int j = 0; j + 1 < grid.CountS; ++j) {
       const std::array<int, 4> c = CellCorners(grid, i, j);
       for (const auto& t : kCellTriangles) {
-        const std::array<int, 3> v{c[t[0]], c[t[1]], c[t[2]]};
+        const std::array<int, 3> v{offset + c[t[0]], offset + c[t[1]], offset + c[t[2]]};
         const Vec32 &a = mesh.Vertices[v[0]], &b = mesh.Vertices[v[1]], &d = mesh.Vertices[v[2]];
         if (SameVertex(a, b) || SameVertex(b, d) || SameVertex(a, d)) continue;
         mesh.Triangles.push_back(v);
@@ -208,28 +242,37 @@ void EncodeStl(const FloatMesh& mesh, ByteSink& file) {
   }
 }
 
-void EncodePly(const SurfaceGrid& grid, const FloatMesh& mesh, ByteSink& file) {
-  const std::vector<Vec> normals = VertexNormals(grid);
+// The vertices of an uncoloured surface among coloured ones.
+constexpr Rgb kNoColour{200, 200, 200};
+
+// With colours at the vertices when any surface has one.
+void EncodePly(std::span<const MeshSurface> surfaces, const FloatMesh& mesh, ByteSink& file) {
+  const bool coloured = AnyColour(surfaces);
   std::string& out = file.Buffer();
   out.append("ply\nformat binary_little_endian 1.0\ncomment axosurf surface\nelement vertex " +
              std::to_string(mesh.Vertices.size()) +
              "\nproperty float x\nproperty float y\nproperty float z\nproperty float nx\nproperty float "
-             "ny\nproperty float nz\nelement face " +
-             std::to_string(mesh.Triangles.size()) +
+             "ny\nproperty float nz\n" +
+             std::string(coloured ? "property uchar red\nproperty uchar green\nproperty uchar blue\n" : "") +
+             "element face " + std::to_string(mesh.Triangles.size()) +
              "\nproperty list uchar int vertex_indices\nend_header\n");
-  for (size_t k = 0; k < mesh.Vertices.size(); ++k) {
-    const float record[6] = {mesh.Vertices[k][0],
-                             mesh.Vertices[k][1],
-                             mesh.Vertices[k][2],
-                             static_cast<float>(normals[k][0]),
-                             static_cast<float>(normals[k][1]),
-                             static_cast<float>(normals[k][2])};
-    PutFloats(out, record, 6);
-    file.MaybeFlush();
+  size_t k = 0;
+  for (const MeshSurface& surface : surfaces) {
+    const std::vector<Vec> normals = VertexNormals(*surface.Grid);
+    const Rgb colour = surface.Colour.value_or(kNoColour);
+    for (const Vec& n : normals) {
+      const float record[6] = {mesh.Vertices[k][0],      mesh.Vertices[k][1],      mesh.Vertices[k][2],
+                               static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
+      PutFloats(out, record, 6);
+      if (coloured)
+        out.append({static_cast<char>(colour.R), static_cast<char>(colour.G), static_cast<char>(colour.B)});
+      ++k;
+      file.MaybeFlush();
+    }
   }
   for (const auto& t : mesh.Triangles) {
     out.push_back(3);
-    for (const int k : t) AppendLe32(out, static_cast<uint32_t>(k));
+    for (const int v : t) AppendLe32(out, static_cast<uint32_t>(v));
     file.MaybeFlush();
   }
 }
@@ -243,28 +286,82 @@ std::optional<MeshFormat> MeshFormatFor(std::string_view path) {
   return std::nullopt;
 }
 
+std::vector<MeshSurface> MeshSurfacesOf(const Settings& picture,
+                                        const std::vector<std::shared_ptr<const SurfaceGrid>>& grids) {
+  std::vector<MeshSurface> surfaces;
+  for (size_t k = 0; k < grids.size() && k < SurfaceCount(picture); ++k) {
+    const SceneOptions options = SurfaceSettings(picture, k).Options;
+    MeshSurface& surface = surfaces.emplace_back();
+    surface.Grid = grids[k].get();
+    switch (options.Fill.What) {
+      case SurfaceFill::Kind::None:
+        break;
+      case SurfaceFill::Kind::Colour:
+        surface.Colour = options.Fill.Colour;
+        break;
+      default:
+        surface.Colour = MapColour(static_cast<Colormap>(options.Colormap), 0.5L);
+        break;
+    }
+  }
+  return surfaces;
+}
+
+std::string MaterialsPath(const std::string& objPath) {
+  return objPath.substr(0, objPath.size() - 4) + ".mtl";
+}
+
 std::string WriteMeshFile(const SurfaceGrid& grid, const std::string& path) {
+  const MeshSurface surface{&grid, std::nullopt};
+  return WriteMeshFile(std::span(&surface, 1), path);
+}
+
+std::string WriteMeshFile(std::span<const MeshSurface> surfaces, const std::string& path) {
   const std::optional<MeshFormat> format = MeshFormatFor(path);
   if (!format) return WriteFailure("mesh", path, "the name does not end in .obj, .stl or .ply", 0);
-  if (grid.CountR < 0 || grid.CountS < 0 ||
-      grid.Points.size() != static_cast<size_t>(grid.CountR) * static_cast<size_t>(grid.CountS)) {
-    return WriteFailure("mesh", path, "the grid of samples is incomplete", 0);
+  for (const MeshSurface& surface : surfaces) {
+    const SurfaceGrid& grid = *surface.Grid;
+    if (grid.CountR < 0 || grid.CountS < 0 ||
+        grid.Points.size() != static_cast<size_t>(grid.CountR) * static_cast<size_t>(grid.CountS)) {
+      return WriteFailure("mesh", path, "the grid of samples is incomplete", 0);
+    }
   }
   // The binary formats hold single precision, known to fit before the file is made.
   FloatMesh mesh;
-  if (*format != MeshFormat::Obj && !MakeFloatMesh(grid, mesh))
-    return WriteFailure("mesh", path, kTooLarge, 0);
+  if (*format != MeshFormat::Obj) {
+    for (const MeshSurface& surface : surfaces) {
+      if (!AddToFloatMesh(*surface.Grid, mesh)) return WriteFailure("mesh", path, kTooLarge, 0);
+    }
+  }
+  // OBJ's materials go beside it, under the name the mesh gives them.
+  std::string materials;
+  if (*format == MeshFormat::Obj && AnyColour(surfaces)) {
+    const std::string materialsPath = MaterialsPath(path);
+    OutputFile file("materials", materialsPath);
+    if (!file.IsOpen()) return file.Finish();
+    std::string& out = file.Buffer();
+    out.append("# axosurf materials\n");
+    for (size_t k = 0; k < surfaces.size(); ++k) {
+      if (!surfaces[k].Colour) continue;
+      out.append("newmtl surface" + std::to_string(k + 1) + "\nKd");
+      PutMaterialColour(out, *surfaces[k].Colour);
+      out.push_back('\n');
+    }
+    if (std::string error = file.Finish(); !error.empty()) return error;
+    const size_t slash = materialsPath.rfind('/');
+    materials = slash == std::string::npos ? materialsPath : materialsPath.substr(slash + 1);
+  }
   OutputFile file("mesh", path);
   if (!file.IsOpen()) return file.Finish();
   switch (*format) {
     case MeshFormat::Obj:
-      EncodeObj(grid, file);
+      EncodeObj(surfaces, materials, file);
       break;
     case MeshFormat::Stl:
       EncodeStl(mesh, file);
       break;
     case MeshFormat::Ply:
-      EncodePly(grid, mesh, file);
+      EncodePly(surfaces, mesh, file);
       break;
   }
   return file.Finish();

@@ -274,7 +274,9 @@ bool DrawsSurfaces(const Settings& picture) {
 
 SceneOutcome RenderPicture(TDraw3D& draw, Settings& picture, SweepHost& host, const RenderRequest& request) {
   if (!DrawsSurfaces(picture)) {
-    return RenderScene(draw, picture.Fields, picture.Y2Given, picture.Options, host, request);
+    SceneOutcome outcome = RenderScene(draw, picture.Fields, picture.Y2Given, picture.Options, host, request);
+    if (outcome.Sweep == SweepOutcome::Completed && outcome.Grid != nullptr) outcome.Grids = {outcome.Grid};
+    return outcome;
   }
   const SceneOptions& options = picture.Options;
   PrepareRaster(draw, options);
@@ -317,6 +319,7 @@ SceneOutcome RenderPicture(TDraw3D& draw, Settings& picture, SweepHost& host, co
   DrawShadedSurfaces(draw, looks, look, request.Lines, request.Polygons);
   outcome.HiddenDrawn = true;
   outcome.Grid = grids.front();
+  outcome.Grids = std::move(grids);
   host.RepaintImage();
   return outcome;
 }

@@ -39,6 +39,8 @@ struct SceneOutcome {
   std::shared_ptr<const SurfaceGrid> Grid;
   // In a picture of several surfaces: the one (from 0) at which the drawing ended.
   int Surface = 0;
+  // RenderPicture: the grids of every surface, when the picture was drawn whole.
+  std::vector<std::shared_ptr<const SurfaceGrid>> Grids;
 };
 
 // A floating-point fault met while evaluating one surface of a picture of several surfaces or

@@ -778,3 +778,29 @@ TEST_F(ShadedSceneTest, TurntableOfShadedSurfaces) {
   EXPECT_GT(gif->SColorMap->ColorCount, 128);
   DGifCloseFile(gif, &error);
 }
+
+// The surfaces of a scene in one mesh: OBJ objects with materials of their fills beside it, PLY
+// colours at the vertices, STL every triangle.
+TEST_F(ShadedSceneTest, MeshesHoldEverySurface) {
+  RunOk({"--scene", "cut.scene", "--mesh", "m.obj"});
+  const std::string obj = ReadAll(work_ / "m.obj");
+  EXPECT_EQ(obj.rfind("# axosurf scene: 2 surfaces\nmtllib m.mtl\no surface1\nusemtl surface1\n", 0), 0u)
+      << obj.substr(0, 200);
+  EXPECT_NE(obj.find("\no surface2\nusemtl surface2\n"), std::string::npos);
+  // The first surface has 31 x 31 samples: the second's faces count on from them.
+  EXPECT_NE(obj.find("\nf 962//962 973//973 974//974 963//963\n"), std::string::npos);
+  const std::string mtl = ReadAll(work_ / "m.mtl");
+  EXPECT_NE(mtl.find("newmtl surface2\nKd 0.752941176 0.752941176 0.752941176\n"), std::string::npos) << mtl;
+
+  RunOk({"--scene", "cut.scene", "--mesh", "m.ply"});
+  const std::string ply = ReadAll(work_ / "m.ply");
+  EXPECT_NE(ply.find("element vertex 1082\n"), std::string::npos);  // 31 x 31 + 11 x 11
+  EXPECT_NE(ply.find("property uchar red\n"), std::string::npos);
+
+  RunOk({"--scene", "cut.scene", "--mesh", "m.stl"});
+  const std::string stl = ReadAll(work_ / "m.stl");
+  ASSERT_GE(stl.size(), 84u);
+  uint32_t triangles = 0;
+  std::memcpy(&triangles, stl.data() + 80, 4);
+  EXPECT_EQ(triangles, 2u * (30 * 30 + 10 * 10));
+}
