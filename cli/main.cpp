@@ -18,7 +18,7 @@
 #include "cli/time_limit.h"
 #include "cli/warm_heap.h"
 #include "export/atomic_file.h"
-#include "export/colour_reduction.h"
+#include "export/file_output.h"
 #include "export/gif_file.h"
 #include "export/mesh_file.h"
 #include "export/picture_file.h"
@@ -276,11 +276,14 @@ int Render(const RenderOptions& options) {
 
 // ---------------------------------------------------------------- turntable
 
-// Keeps the frames for the animation's writer.
-class KeptFrames final : public FrameConsumer {
+// Takes each frame into the animation as it comes, so that only a few frames are held at once.
+class AnimationFrames final : public FrameConsumer {
  public:
-  void Frame(int, const TDraw3D& picture) override { Frames.push_back(std::make_unique<TDraw3D>(picture)); }
-  std::vector<std::unique_ptr<TDraw3D>> Frames;
+  void Frame(int, const TDraw3D& picture) override {
+    if (Error.empty()) Error = Animation.Add(picture);
+  }
+  GifAnimation Animation{true};  // shaded frames brought down to one palette
+  std::string Error;
 };
 
 // The frames of the animation are drawn on every core; frame 0 reports to the points file and
@@ -291,11 +294,12 @@ int RenderTurntable(const RenderOptions& options) {
   const TimeLimit limit(options.TimeoutGiven ? std::optional(options.TimeoutSeconds) : std::nullopt);
   PointsFile points(options);
   RenderHost firstHost(points.Stream());
-  KeptFrames kept;
+  AnimationFrames animation;
   TurntableOutcome turned;
   {
     const InterruptionScope stopWhenTimeIsUp(limit.Signal());
-    turned = DrawTurntable(options.Scene, frames, firstHost, options.PointsGiven || options.Summary, kept);
+    turned =
+        DrawTurntable(options.Scene, frames, firstHost, options.PointsGiven || options.Summary, animation);
   }
   Outcome outcome;
   std::vector<std::string> writeErrors;
@@ -312,14 +316,10 @@ int RenderTurntable(const RenderOptions& options) {
     }
   }
   if (outcome.Status == kExitComplete) {
-    std::vector<TDraw3D*> shaded;
-    for (const auto& frame : kept.Frames) shaded.push_back(frame.get());
-    FitFramesToOnePalette(shaded);
-    std::vector<const TDraw3D*> pictures(shaded.begin(), shaded.end());
-    if (std::string error = WriteGifFile(pictures, options.DelayMs, options.Output, WorkerCount());
-        !error.empty()) {
-      writeErrors.push_back("axosurf-render: " + error);
-    }
+    std::string error = animation.Error.empty()
+                            ? animation.Animation.Write(options.DelayMs, options.Output, WorkerCount())
+                            : WriteFailure("GIF", options.Output, animation.Error, 0);
+    if (!error.empty()) writeErrors.push_back("axosurf-render: " + error);
   }
   if (std::string error = points.Finish(); !error.empty()) writeErrors.push_back(std::move(error));
   if (options.MeshGiven && outcome.Status == kExitComplete) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_set>
 
 #include "export/colour_keys.h"
 
@@ -137,30 +136,6 @@ void ColourReduction::Apply(TDraw3D& picture) const {
       StoreColourKey(it->second, p);
     }
   }
-}
-
-bool MoreThan256Colours(const std::vector<const TDraw3D*>& pictures) {
-  std::unordered_set<uint32_t> seen;
-  for (const TDraw3D* picture : pictures) {
-    for (int32_t y = 0; y < picture->ImageHeight(); ++y) {
-      const uint8_t* row = picture->ScanLine(y);
-      uint32_t last = ~0u;
-      for (int32_t x = 0; x < picture->ImageWidth(); ++x) {
-        const uint32_t key = ColourKey(row + 3 * x);
-        if (key == last) continue;
-        last = key;
-        seen.insert(key);
-        if (seen.size() > kPaletteSize) return true;
-      }
-    }
-  }
-  return false;
-}
-
-void FitFramesToOnePalette(const std::vector<TDraw3D*>& frames) {
-  if (frames.empty() || !MoreThan256Colours({frames.begin(), frames.end()})) return;
-  const ColourReduction reduction(*frames.front());
-  for (TDraw3D* frame : frames) reduction.Apply(*frame);
 }
 
 }  // namespace axo

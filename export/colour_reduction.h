@@ -30,11 +30,4 @@ class ColourReduction {
   std::vector<uint32_t> palette_;
 };
 
-// Whether the pictures together use more than 256 colours.
-bool MoreThan256Colours(const std::vector<const TDraw3D*>& pictures);
-
-// Frames for one GIF palette: when they use more than 256 colours together, every frame is
-// brought down to the palette of the first; otherwise they are left as they are.
-void FitFramesToOnePalette(const std::vector<TDraw3D*>& frames);
-
 }  // namespace axo

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -59,9 +60,10 @@ std::vector<GifColorType> PaletteColours(const std::vector<uint32_t>& keys) {
 
 // The image block of one frame (descriptor and compressed pixels), as giflib encodes it in a
 // file of its own with the same palette: frames are independent, so they can be encoded side
-// by side and put together in order. "" or giflib's text of what failed.
-std::string EncodeFrame(const TDraw3D& frame, const std::vector<uint32_t>& keys, std::string& block) {
-  const int width = frame.ImageWidth(), height = frame.ImageHeight();
+// by side and put together in order. runs: the frame's runs of palette indices. "" or giflib's
+// text of what failed.
+std::string EncodeFrame(int width, int height, const std::vector<uint8_t>& runs,
+                        const std::vector<uint32_t>& keys, std::string& block) {
   std::vector<GifColorType> colours = PaletteColours(keys);
   std::vector<GifPixelType> row(static_cast<size_t>(width));
   std::string bytes;
@@ -73,10 +75,13 @@ std::string EncodeFrame(const TDraw3D& frame, const std::vector<uint32_t>& keys,
   if (EGifPutScreenDesc(gif.get(), width, height, 8, 0, map.get()) != GIF_OK) return GifError(gif->Error);
   const size_t imageStart = bytes.size();
   if (EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr) != GIF_OK) return GifError(gif->Error);
-  PaletteIndex palette(keys);
+  size_t at = 0;
   for (int y = 0; y < height; ++y) {
-    const uint8_t* pixels = frame.ScanLine(y);
-    for (int x = 0; x < width; ++x) row[x] = static_cast<GifPixelType>(palette.Of(ColourKey(pixels + 3 * x)));
+    for (int x = 0; x < width && at + 1 < runs.size(); at += 2) {
+      const int count = runs[at] + 1;
+      std::fill_n(row.begin() + x, std::min(count, width - x), static_cast<GifPixelType>(runs[at + 1]));
+      x += count;
+    }
     if (EGifPutLine(gif.get(), row.data(), width) != GIF_OK) return GifError(gif->Error);
   }
   // Closing writes the rest; it frees the handle whatever it returns.
@@ -91,55 +96,103 @@ std::string EncodeFrame(const TDraw3D& frame, const std::vector<uint32_t>& keys,
 
 std::string WriteGifFile(const std::vector<const TDraw3D*>& frames, int delayMs, const std::string& path,
                          int threads) {
-  if (frames.empty()) return WriteFailure("GIF", path, "there are no frames", 0);
-  const int32_t width = frames[0]->ImageWidth(), height = frames[0]->ImageHeight();
-  if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
-    return WriteFailure("GIF", path, "the picture size does not fit a GIF", 0);
-  }
+  GifAnimation animation;
   for (const TDraw3D* frame : frames) {
-    if (frame->ImageWidth() != width || frame->ImageHeight() != height) {
-      return WriteFailure("GIF", path, "the frames differ in size", 0);
+    if (std::string error = animation.Add(*frame); !error.empty()) return WriteFailure("GIF", path, error, 0);
+  }
+  return animation.Write(delayMs, path, threads);
+}
+
+uint8_t GifAnimation::IndexOf(uint32_t key) {
+  if (const auto it = index_.find(key); it != index_.end()) return it->second;
+  if (keys_.size() < 256) {
+    keys_.push_back(key);
+    return index_[key] = static_cast<uint8_t>(keys_.size() - 1);
+  }
+  if (!reduce_) {
+    tooMany_ = true;
+    return 0;
+  }
+  // Past the palette: the nearest colour in it, from now on.
+  size_t best = 0;
+  int bestDistance = -1;
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    const int dr = KeyRed(key) - KeyRed(keys_[k]), dg = KeyGreen(key) - KeyGreen(keys_[k]),
+              db = KeyBlue(key) - KeyBlue(keys_[k]);
+    const int distance = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || distance < bestDistance) bestDistance = distance, best = k;
+  }
+  return index_[key] = static_cast<uint8_t>(best);
+}
+
+void GifAnimation::Index(const TDraw3D& frame) {
+  std::vector<uint8_t>& runs = frames_.emplace_back();
+  for (int32_t y = 0; y < height_; ++y) {
+    const uint8_t* row = frame.ScanLine(y);
+    uint32_t lastKey = ~0u;
+    uint8_t index = 0;
+    for (int32_t x = 0; x < width_; ++x) {
+      const uint32_t key = ColourKey(row + 3 * x);
+      if (key != lastKey) {
+        lastKey = key;
+        index = IndexOf(key);
+        if (tooMany_) return;
+      } else if (x > 0 && runs[runs.size() - 2] < 255) {
+        ++runs[runs.size() - 2];
+        continue;
+      }
+      runs.push_back(0);
+      runs.push_back(index);
     }
   }
-  const size_t count = frames.size();
+}
+
+std::string GifAnimation::Add(const TDraw3D& frame) {
+  if (frames_.empty()) {
+    width_ = frame.ImageWidth(), height_ = frame.ImageHeight();
+    if (width_ <= 0 || height_ <= 0 || width_ > 65535 || height_ > 65535)
+      return "the picture size does not fit a GIF";
+    if (reduce_ && FirstColours(frame, 256).size() > 256) reduction_.emplace(frame);
+  } else if (frame.ImageWidth() != width_ || frame.ImageHeight() != height_) {
+    return "the frames differ in size";
+  }
+  if (tooMany_) {
+    frames_.emplace_back();
+    return {};
+  }
+  if (reduction_) {
+    TDraw3D reduced = frame;
+    reduction_->Apply(reduced);
+    Index(reduced);
+  } else {
+    Index(frame);
+  }
+  return {};
+}
+
+std::string GifAnimation::Write(int delayMs, const std::string& path, int threads) const {
+  if (frames_.empty()) return WriteFailure("GIF", path, "there are no frames", 0);
+  if (tooMany_) return WriteFailure("GIF", path, "more than 256 colours", 0);
+  const size_t count = frames_.size();
   const int workers = std::clamp(threads, 1, static_cast<int>(count));
-  // Runs job(k) for every frame on the workers, each taking the next frame not yet taken.
-  const auto forEachFrame = [&](const auto& job) {
+  // The frames encoded on the workers, each taking the next frame not yet taken.
+  std::vector<std::string> blocks(count);
+  std::vector<std::string> failures(count);
+  {
     std::atomic<size_t> next{0};
-    std::vector<std::exception_ptr> failures(count);
     const auto work = [&] {
       for (size_t k; (k = next.fetch_add(1)) < count;) {
         try {
-          job(k);
-        } catch (...) {
-          failures[k] = std::current_exception();
+          failures[k] = EncodeFrame(width_, height_, frames_[k], keys_, blocks[k]);
+        } catch (const std::bad_alloc&) {
+          failures[k] = "out of memory";
         }
       }
     };
-    {
-      std::vector<std::jthread> helpers;
-      for (int t = 1; t < workers; ++t) helpers.emplace_back(work);
-      work();
-    }
-    for (const std::exception_ptr& failure : failures) {
-      if (failure) std::rethrow_exception(failure);
-    }
-  };
-
-  // One palette: the colours of all frames in the order they are first met.
-  std::vector<std::vector<uint32_t>> frameKeys(count);
-  forEachFrame([&](size_t k) { frameKeys[k] = FirstColours(*frames[k], 256); });
-  std::vector<uint32_t> keys;
-  for (const std::vector<uint32_t>& own : frameKeys) {
-    for (const uint32_t key : own) {
-      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-    }
+    std::vector<std::jthread> helpers;
+    for (int t = 1; t < workers; ++t) helpers.emplace_back(work);
+    work();
   }
-  if (keys.size() > 256) return WriteFailure("GIF", path, "more than 256 colours", 0);
-
-  std::vector<std::string> blocks(count);
-  std::vector<std::string> failures(count);
-  forEachFrame([&](size_t k) { failures[k] = EncodeFrame(*frames[k], keys, blocks[k]); });
   for (const std::string& failure : failures) {
     if (!failure.empty()) return WriteFailure("GIF", path, "the encoder failed: " + failure, 0);
   }
@@ -147,12 +200,12 @@ std::string WriteGifFile(const std::vector<const TDraw3D*>& frames, int delayMs,
   OutputFile file("GIF", path);
   if (!file.IsOpen()) return file.Finish();
   std::string& out = file.Buffer();
-  const std::vector<GifColorType> colours = PaletteColours(keys);
+  const std::vector<GifColorType> colours = PaletteColours(keys_);
   int bits = 1;
   while ((size_t{1} << bits) < colours.size()) ++bits;
   out.append("GIF89a");
-  file.PutLe16(static_cast<uint32_t>(width));
-  file.PutLe16(static_cast<uint32_t>(height));
+  file.PutLe16(static_cast<uint32_t>(width_));
+  file.PutLe16(static_cast<uint32_t>(height_));
   out.push_back(static_cast<char>(0x80 | 7 << 4 | (bits - 1)));  // global palette, 8-bit colour resolution
   out.push_back(0);                                              // background: the first colour
   out.push_back(0);                                              // square pixels

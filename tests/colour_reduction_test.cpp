@@ -1,4 +1,5 @@
-// Pictures with more colours than a GIF palette brought down to one palette of at most 256.
+// Pictures with more colours than a GIF palette brought down to one palette of at most 256; a
+// GIF animation of such frames.
 #include "export/colour_reduction.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ std::set<uint32_t> ColoursOf(const TDraw3D& picture) {
 
 TEST(ColourReductionTest, KeepsTheFrequentColoursExactlyAndStaysWithin256) {
   TDraw3D picture = ManyColours();
-  ASSERT_TRUE(MoreThan256Colours({&picture}));
+  ASSERT_GT(ColoursOf(picture).size(), 256u);
   const ColourReduction reduction(picture);
   EXPECT_LE(reduction.Palette().size(), 256u);
   reduction.Apply(picture);
@@ -57,19 +58,6 @@ TEST(ColourReductionTest, KeepsTheFrequentColoursExactlyAndStaysWithin256) {
     }
   }
   EXPECT_LE(worst, 24);
-}
-
-TEST(ColourReductionTest, FramesOfFewColoursStayAsTheyAre) {
-  TDraw3D frame;
-  frame.InitImage(40, 30);
-  frame.ClearImage(255, 255, 255);
-  frame.DrawLine2D({0, 0}, {39, 29}, 255, 0, 0);
-  const TDraw3D before = frame;
-  FitFramesToOnePalette({&frame});
-  EXPECT_EQ(ColoursOf(frame), ColoursOf(before));
-  TDraw3D many = ManyColours(), again = ManyColours();
-  FitFramesToOnePalette({&many, &again});
-  EXPECT_EQ(ColoursOf(many), ColoursOf(again));  // one palette for all frames, the same every time
 }
 
 }  // namespace

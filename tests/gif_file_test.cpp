@@ -109,5 +109,45 @@ TEST_F(GifFileTest, TooManyColoursLeaveNoFile) {
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
+// Frames taken one at a time, with rows longer than a run holds, decode to their pixels; with
+// reduction, frames of thousands of colours share one palette that keeps the background.
+TEST_F(GifFileTest, AnimationTakenFrameByFrame) {
+  for (const bool many : {false, true}) {
+    std::vector<std::unique_ptr<TDraw3D>> frames = Frames(3, 700, 40);
+    if (many) {
+      for (auto& frame : frames) {
+        for (int32_t x = 0; x < 600; ++x)
+          frame->DrawLine2D({x, 5}, {x, 30}, static_cast<uint8_t>(x), static_cast<uint8_t>(x / 3), 90);
+      }
+    }
+    GifAnimation animation(many);
+    for (const auto& frame : frames) ASSERT_EQ(animation.Add(*frame), "");
+    const fs::path path = dir_ / "a.gif";
+    ASSERT_EQ(animation.Write(80, path.string()), "");
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    ASSERT_EQ(gif->ImageCount, 3);
+    const ColorMapObject* map = gif->SColorMap;
+    int worst = 0;
+    for (int k = 0; k < 3; ++k) {
+      for (int32_t y = 0; y < 40; ++y) {
+        for (int32_t x = 0; x < 700; ++x) {
+          if (many && k == 2 && x == 1 && y == 1) continue;  // blue, in no colour of the first frame
+          const GifColorType c = map->Colors[gif->SavedImages[k].RasterBits[y * 700 + x]];
+          const uint8_t* p = frames[k]->ScanLine(y) + 3 * x;
+          worst =
+              std::max({worst, std::abs(c.Red - p[2]), std::abs(c.Green - p[1]), std::abs(c.Blue - p[0])});
+        }
+      }
+    }
+    const GifColorType background = map->Colors[gif->SavedImages[0].RasterBits[699]];
+    EXPECT_EQ(background.Red + background.Green + background.Blue, 3 * 255);
+    EXPECT_LE(worst, many ? 16 : 0) << many;
+    DGifCloseFile(gif, &error);
+  }
+}
+
 }  // namespace
 }  // namespace axo
