@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process timings of the renderer's exports, measured with farm-bench (quote the medians):
 # SVG of the default torus against gnuplot's SVG of the same wireframe (plain and hidden lines;
-# needs gnuplot-nox), a 36-frame turntable with hidden lines, and meshes of an 800 x 800 grid.
+# needs gnuplot-nox), a 36-frame turntable with hidden lines, the memory of a 60-frame
+# 1500 x 1000 turntable, and meshes of an 800 x 800 grid.
 # Usage: bench/export_process.sh [RENDERER]   (default: build/cli/axosurf-render)
 set -euo pipefail
 render=$(realpath "${1:-build/cli/axosurf-render}")
@@ -17,6 +18,8 @@ if command -v gnuplot > /dev/null; then
     -- "$render" --hidden -o h.svg
 fi
 farm-bench -n 10 -- "$render" --turntable 36 --hidden -o t.gif
+# Memory of a long animation of large frames (peak MiB): each frame kept as runs once drawn.
+farm-bench -n 3 -- "$render" --turntable 60 --size 1500x1000 -o big.gif
 for ending in obj stl ply; do
   farm-bench -n 5 -- "$render" --curves 800 --mesh "m.$ending"
 done
