@@ -24,7 +24,8 @@ SceneOptions WithCurves(int curves) {
   return options;
 }
 
-// Only the removal: the cells rasterised into the buffers and every segment walked.
+// Only the removal: the cells rasterised into the buffers and every segment walked, the bands
+// on one thread or on every core (threads 0).
 void BM_HiddenLinePass(benchmark::State& state) {
   auto draw = std::make_unique<TDraw3D>();
   FieldTexts fields;
@@ -37,12 +38,16 @@ void BM_HiddenLinePass(benchmark::State& state) {
   }
   const SurfaceGrid& grid = *evaluated.Grid;
   for (auto _ : state) {
-    DrawHiddenLines(*draw, grid, Rgb{255, 0, 0}, std::nullopt, nullptr);
+    DrawHiddenLines(*draw, grid, Rgb{255, 0, 0}, std::nullopt, nullptr, static_cast<int>(state.range(1)));
     benchmark::DoNotOptimize(draw->Bits());
   }
   state.counters["cells"] = static_cast<double>(grid.CountR - 1) * (grid.CountS - 1);
 }
-BENCHMARK(BM_HiddenLinePass)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HiddenLinePass)
+    ->ArgNames({"curves", "threads"})
+    ->ArgsProduct({{50, 200, 800}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The whole picture: the grid evaluated ahead on every core, then drawn.
 // quiet: as the renderer draws without points or summary, nobody hearing of every sample.

@@ -7,6 +7,7 @@
 #include "scene/hidden_lines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/cancel.h"
+#include "runtime/parallel.h"
 #include "view/line_raster.h"
 
 namespace axo {
@@ -60,6 +63,7 @@ std::vector<Vertex> ProjectGrid(const TDraw3D& draw, const SurfaceGrid& grid) {
 
   std::vector<Vertex> vertices(grid.Points.size());
   for (size_t k = 0; k < grid.Points.size(); ++k) {
+    if (k % 4096 == 0) CancellationPoint();
     const TPoint3D& p = grid.Points[k];
     // As Project and PixelX/PixelY form them, but without their faults: a sample that the
     // drawing could not place is in no drawn curve, and its cells are only clipped away.
@@ -118,15 +122,15 @@ class BandBuffer {
   std::vector<Texel> texels_;
 };
 
-// The depth buffer and the cell in front at each pixel, for one band of rows at a time, and
-// each cell's depth slope.
+// The depth buffer and the cell in front at each pixel, for one band of rows at a time.
 class SurfaceRaster {
  public:
-  SurfaceRaster(int32_t width, int32_t height, int32_t bandRows, size_t cells)
+  // slopes: each cell's tolerated depth slope (CellSlopes).
+  SurfaceRaster(int32_t width, int32_t height, int32_t bandRows, const std::vector<int32_t>& slopes)
       : width_(width),
         height_(height),
         band_(static_cast<size_t>(width) * static_cast<size_t>(bandRows)),
-        slope_(cells, 0) {}
+        slopes_(slopes) {}
   ~SurfaceRaster() { Clear(); }
   SurfaceRaster(const SurfaceRaster&) = delete;
   SurfaceRaster& operator=(const SurfaceRaster&) = delete;
@@ -154,8 +158,12 @@ class SurfaceRaster {
   // At a pixel of the band.
   int64_t Depth(int32_t x, int32_t y) const { return At(x, y).Depth; }
   int32_t Front(int32_t x, int32_t y) const { return At(x, y).Front - 1; }
-  // How far a segment may lie behind the front cell's depth and still be seen on it.
-  int64_t Bias(int32_t cell) const { return slope_[cell] + slope_[cell] / 2 + 4; }
+  // How far a segment may lie behind the front cell's depth and still be seen on it: the depth
+  // the cell gains over a pixel and a half.
+  int64_t Bias(int32_t cell) const {
+    const int64_t slope = slopes_[static_cast<size_t>(cell)];
+    return slope + slope / 2 + 4;
+  }
 
  private:
   // Only the rows that a cell reached were written.
@@ -171,8 +179,7 @@ class SurfaceRaster {
     return band_.Data()[static_cast<size_t>(y - top_) * width_ + static_cast<size_t>(x)];
   }
 
-  // The part within the band of a triangle with every corner inside the guard band. The
-  // cell's slope takes in the whole triangle, whichever band it is met in.
+  // The part within the band of a triangle with every corner inside the guard band.
   void Fill(Corner a, Corner b, Corner c, int32_t cell) {
     int64_t area = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
     if (area == 0) return;  // seen edge on: it covers no pixel centre
@@ -180,12 +187,6 @@ class SurfaceRaster {
       std::swap(b, c);
       area = -area;
     }
-    // Depth change per pixel across the triangle, for the bias.
-    const int64_t gx = (b.Y - c.Y) * a.Depth + (c.Y - a.Y) * b.Depth + (a.Y - b.Y) * c.Depth;
-    const int64_t gy = (c.X - b.X) * a.Depth + (a.X - c.X) * b.Depth + (b.X - a.X) * c.Depth;
-    const int64_t slope = std::min<int64_t>(kSubpixel * (std::abs(gx) + std::abs(gy)) / area, INT32_MAX);
-    slope_[cell] = std::max(slope_[cell], slope);
-
     const int64_t minX = std::min({a.X, b.X, c.X}), maxX = std::max({a.X, b.X, c.X});
     const int64_t minY = std::min({a.Y, b.Y, c.Y}), maxY = std::max({a.Y, b.Y, c.Y});
     const int64_t x0 = std::max<int64_t>(0, -FloorDiv(-minX, kSubpixel));
@@ -207,6 +208,7 @@ class SurfaceRaster {
     // is compared by a product, and only a nearer one pays for a division.
     const int64_t stepDepth = stepA * a.Depth + stepB * b.Depth + stepC * c.Depth;
     for (int64_t y = y0; y <= y1; ++y) {
+      CancellationPoint();  // a cell seen from far may cover the whole picture
       const int64_t sx = x0 * kSubpixel, sy = y * kSubpixel;
       const int64_t wa = edge(b, c, sx, sy), wb = edge(c, a, sx, sy), wc = edge(a, b, sx, sy);
       // The row's span inside all three edges, found from where each edge function changes sign.
@@ -277,9 +279,87 @@ class SurfaceRaster {
   int32_t top_ = 0, bottom_ = -1;
   int32_t dirtyFrom_ = INT32_MAX, dirtyTo_ = 0;  // band rows that may hold surface
   BandBuffer band_;
-  std::vector<int64_t> slope_;
+  const std::vector<int32_t>& slopes_;
   std::vector<Corner> polygon_, next_;
 };
+
+// The depth slope of a triangle: its change per pixel along x plus along y.
+struct TriangleSlope {
+  int64_t Slope = 0;    // capped at INT32_MAX; 0 when seen edge on
+  __int128 Change = 0;  // |gx| + |gy|: Slope = kSubpixel * Change / DoubledArea
+  __int128 DoubledArea = 0;
+};
+
+TriangleSlope SlopeOf(const Vertex& a, const Vertex& b, const Vertex& c) {
+  using Wide = __int128;
+  const Wide gx = Wide{b.Y - c.Y} * a.Depth + Wide{c.Y - a.Y} * b.Depth + Wide{a.Y - b.Y} * c.Depth;
+  const Wide gy = Wide{c.X - b.X} * a.Depth + Wide{a.X - c.X} * b.Depth + Wide{b.X - a.X} * c.Depth;
+  const Wide area = Wide{b.X - a.X} * (c.Y - a.Y) - Wide{b.Y - a.Y} * (c.X - a.X);
+  TriangleSlope t;
+  if (area == 0) return t;
+  t.DoubledArea = area < 0 ? -area : area;
+  t.Change = (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
+  // Divisions of 64 bits where they suffice, as they do for every triangle near the picture.
+  constexpr Wide kNarrow = Wide{1} << 58;
+  const Wide slope =
+      t.Change < kNarrow && t.DoubledArea < kNarrow
+          ? Wide{static_cast<int64_t>(kSubpixel * t.Change) / static_cast<int64_t>(t.DoubledArea)}
+          : kSubpixel * t.Change / t.DoubledArea;
+  t.Slope = static_cast<int64_t>(std::min<Wide>(slope, INT32_MAX));
+  return t;
+}
+
+// The depth slope that each cell tolerates (see SurfaceRaster::Bias): the steeper of its two
+// triangles', but no more than a plane through the whole cell could have. A triangle whose
+// corners nearly fall in line on the picture at different depths has a slope without bound;
+// taken as it is, it would let lines far behind the cell's other triangle show through. A cell
+// that spans a depth D, a diameter L and an area A is at least A / L wide, so a plane through
+// it changes by at most D / (A / L) across it; the bound allows for that several times over.
+std::vector<int32_t> CellSlopes(const SurfaceGrid& grid, const std::vector<Vertex>& vertices, int threads) {
+  using Wide = __int128;
+  // Corners within this many fixed-point units of the origin keep the products below within
+  // 128 bits.
+  constexpr int64_t kNearLimit = int64_t{1} << 20;
+  const size_t countS = static_cast<size_t>(grid.CountS);
+  const size_t cellsS = countS - 1;
+  std::vector<int32_t> slopes(static_cast<size_t>(grid.CountR - 1) * cellsS);
+  const auto row = [&](int i) {
+    CancellationPoint();
+    for (size_t j = 0; j < cellsS; ++j) {
+      const size_t at = static_cast<size_t>(i) * countS + j;
+      const Vertex* const corners[4] = {&vertices[at], &vertices[at + countS], &vertices[at + countS + 1],
+                                        &vertices[at + 1]};
+      // As the cell is rasterised: (c00, c10, c11) and (c00, c11, c01).
+      const TriangleSlope first = SlopeOf(*corners[0], *corners[1], *corners[2]);
+      const TriangleSlope second = SlopeOf(*corners[0], *corners[2], *corners[3]);
+      const TriangleSlope& steeper = first.Slope >= second.Slope ? first : second;
+      int64_t slope = steeper.Slope;
+      if (slope > 0) {
+        int64_t low = corners[0]->Depth, high = low, diameter = 0;
+        bool near = true;
+        for (int p = 0; p < 4; ++p) {
+          low = std::min(low, corners[p]->Depth);
+          high = std::max(high, corners[p]->Depth);
+          near = near && std::abs(corners[p]->X) <= kNearLimit && std::abs(corners[p]->Y) <= kNearLimit;
+          for (int q = p + 1; q < 4; ++q) {  // along x plus along y: never less than the distance
+            diameter = std::max(
+                diameter, std::abs(corners[p]->X - corners[q]->X) + std::abs(corners[p]->Y - corners[q]->Y));
+          }
+        }
+        // The area is doubled in both triangles; kSubpixel units to a pixel; the width at least
+        // half the hull's area over the diameter; twice over; along x plus along y.
+        const Wide area = first.DoubledArea + second.DoubledArea;
+        const Wide bound = Wide{high - low} * diameter * (2 * kSubpixel * 2 * 2 * 2);
+        // Only a triangle steeper than its cell allows pays for a division.
+        if (!near || steeper.Change * area * kSubpixel > bound * steeper.DoubledArea)
+          slope = std::min<int64_t>(slope, static_cast<int64_t>(bound / area));
+      }
+      slopes[static_cast<size_t>(i) * cellsS + j] = static_cast<int32_t>(slope);
+    }
+  };
+  ParallelFor(grid.CountR - 1, row, threads);
+  return slopes;
+}
 
 bool InRaster(const TDraw3D& draw, const TPixelPoint& p) {
   return p.X >= 0 && p.X < draw.ImageWidth() && p.Y >= 0 && p.Y < draw.ImageHeight();
@@ -348,7 +428,10 @@ class GridSegments {
 class SeenBits {
  public:
   void Resize(uint64_t bits) { words_.assign((bits + 63) / 64, 0); }
-  void Set(uint64_t at) { words_[at / 64] |= uint64_t{1} << (at % 64); }
+  // Bands are decided side by side, and a word may hold pixels of two bands.
+  void Set(uint64_t at) {
+    std::atomic_ref<uint64_t>(words_[at / 64]).fetch_or(uint64_t{1} << (at % 64), std::memory_order_relaxed);
+  }
   bool Get(uint64_t at) const { return (words_[at / 64] >> (at % 64)) & 1; }
 
  private:
@@ -433,18 +516,31 @@ class GridLayout {
   GridSegments segments_;
 };
 
+// How the picture is cut into bands of rows.
+struct BandPlan {
+  int32_t Rows;  // of each band but perhaps the last
+  bool Listed;   // what reaches each band is listed; otherwise every band looks at everything
+};
+
 // The picture is rasterised a band of rows at a time, so that a small buffer serves a picture
 // of any size: fresh memory costs more than the pass. A band holds as many rows as keep its
 // buffer small, and at least twice what a cell or a segment spans on average, so that the
-// walks repeated for a segment in several bands stay within about one more pass. The whole
-// picture is one band when the lists of what reaches each band would take more memory than
-// they save.
-int32_t BandRowsFor(const TDraw3D& draw, const GridLayout& layout) {
+// walks repeated for a segment in several bands stay within about one more pass. No lists are
+// kept when they would take more memory than they save: then the picture is one band, or with
+// several threads a few bands for each, every band passing over all cells and segments.
+BandPlan PlanBands(const TDraw3D& draw, const GridLayout& layout, int threads) {
   constexpr int64_t kBandTexels = int64_t{1} << 15;
+  constexpr int64_t kBandsPerThread = 2;
   const int64_t width = draw.ImageWidth(), height = draw.ImageHeight();
   const size_t cells = layout.Cells(), segments = layout.Segments().Count();
   const uint64_t listBytes = 2 * sizeof(uint32_t) * (cells + segments);
-  if (listBytes >= sizeof(Texel) * static_cast<uint64_t>(width * height)) return static_cast<int32_t>(height);
+  if (listBytes >= sizeof(Texel) * static_cast<uint64_t>(width * height)) {
+    const int64_t rows =
+        threads > 1
+            ? std::max<int64_t>(8, (height + kBandsPerThread * threads - 1) / (kBandsPerThread * threads))
+            : height;
+    return {static_cast<int32_t>(std::min(rows, height)), false};
+  }
   uint64_t cellRows = 0, walkRows = 0, pixels = 0;
   layout.ForEachCellRows([&](size_t, const RowSpan& rows) {
     if (rows.First <= rows.Last) cellRows += static_cast<uint64_t>(rows.Last - rows.First) + 1;
@@ -456,17 +552,19 @@ int32_t BandRowsFor(const TDraw3D& draw, const GridLayout& layout) {
   int64_t rows = std::max<int64_t>(kBandTexels / width, 8);
   if (cells > 0) rows = std::max<int64_t>(rows, static_cast<int64_t>(2 * cellRows / cells));
   if (pixels > 0) rows = std::max<int64_t>(rows, static_cast<int64_t>(2 * walkRows / pixels));
-  return static_cast<int32_t>(std::min(rows, height));
+  rows = std::min(rows, height);
+  return {static_cast<int32_t>(rows), rows < height};
 }
 
-// The cells or segments that reach each band, in ascending order within a band; with one band,
-// no list is kept.
+// The cells or segments that reach each band, in ascending order within a band, when the plan
+// lists them.
 class BandLists {
  public:
   // forEach(visit) calls visit(k, rows, ...) for every item k in order.
   template <typename ForEach>
-  BandLists(int32_t height, int32_t bandRows, const ForEach& forEach) {
-    if (bandRows >= height) return;
+  BandLists(int32_t height, const BandPlan& plan, const ForEach& forEach) {
+    if (!plan.Listed) return;
+    const int32_t bandRows = plan.Rows;
     std::vector<int32_t> bandOf(static_cast<size_t>(height));  // of each row
     for (int32_t y = 0; y < height; ++y) bandOf[static_cast<size_t>(y)] = y / bandRows;
     start_.assign(static_cast<size_t>(bandOf.back()) + 2, 0);
@@ -485,7 +583,7 @@ class BandLists {
     });
   }
 
-  // False with one band: then every item reaches it.
+  // False without lists: then every item is looked at.
   bool Listed() const { return !start_.empty(); }
   template <typename Visit>
   void ForEach(int32_t band, const Visit& visit) const {
@@ -631,7 +729,10 @@ void DrawPass(TDraw3D& draw, const GridSegments& segments, const std::vector<Ver
   PassPlotter plot(draw, seenBits, color, seen, runs);
   bool joined = false;  // the last piece ended where the next segment of the curve begins
   segments.ForEach([&](size_t k, const GridSegments::Segment& segment, bool startsCurve) {
-    if (startsCurve) joined = false;
+    if (startsCurve) {
+      joined = false;
+      CancellationPoint();
+    }
     if (firstBits[k] == firstBits[k + 1]) {  // left out, as drawn plainly
       joined = false;
       return;
@@ -655,13 +756,15 @@ void DrawPass(TDraw3D& draw, const GridSegments& segments, const std::vector<Ver
 }  // namespace
 
 void DrawHiddenLines(TDraw3D& draw, const SurfaceGrid& grid, const Rgb& color,
-                     const std::optional<Rgb>& hiddenColor, LineSink* lines) {
+                     const std::optional<Rgb>& hiddenColor, LineSink* lines, int threads) {
   if (grid.CountR < 1 || grid.CountS < 1 || grid.Points.empty()) return;
   const int32_t width = draw.ImageWidth(), height = draw.ImageHeight();
   if (width <= 0 || height <= 0) return;
+  if (threads <= 0) threads = WorkerCount();
   const std::vector<Vertex> vertices = ProjectGrid(draw, grid);
   const GridLayout layout(draw, grid, vertices);
   const GridSegments& segments = layout.Segments();
+  const std::vector<int32_t> slopes = CellSlopes(grid, vertices, threads);
 
   // For the line sink the pixels are decided first and drawn afterwards, curve by curve in
   // drawing order: each segment's decisions are bits from firstBits[k] on.
@@ -674,57 +777,75 @@ void DrawHiddenLines(TDraw3D& draw, const SurfaceGrid& grid, const Rgb& color,
     seenBits.Resize(firstBits.back());
   }
 
-  const int32_t bandRows = BandRowsFor(draw, layout);
+  const BandPlan plan = PlanBands(draw, layout, threads);
+  const int32_t bandRows = plan.Rows;
   const int32_t bands = (height + bandRows - 1) / bandRows;
-  const BandLists cellBands(height, bandRows, [&](const auto& visit) { layout.ForEachCellRows(visit); });
-  const BandLists segmentBands(height, bandRows,
-                               [&](const auto& visit) { layout.ForEachSegmentRows(visit); });
+  const BandLists cellBands(height, plan, [&](const auto& visit) { layout.ForEachCellRows(visit); });
+  const BandLists segmentBands(height, plan, [&](const auto& visit) { layout.ForEachSegmentRows(visit); });
 
-  // Band by band: the cells that reach it rasterised in order, then the pixels of the
-  // segments that reach it decided: the hidden ones drawn first, then the seen ones on top.
-  SurfaceRaster surface(width, height, bandRows, layout.Cells());
+  // Band by band, side by side: the cells that reach it rasterised in order, then the pixels of
+  // the segments that reach it decided: the hidden ones drawn first, then the seen ones on top.
+  // Each band writes its own rows of the picture, so the picture does not depend on the order
+  // in which bands are done.
   const size_t countS = static_cast<size_t>(grid.CountS);
-  const auto fill = [&](size_t cell, size_t at) {
-    const auto corner = [&](size_t k) { return Corner{vertices[k].X, vertices[k].Y, vertices[k].Depth}; };
-    const Corner c00 = corner(at), c10 = corner(at + countS), c11 = corner(at + countS + 1),
-                 c01 = corner(at + 1);
-    surface.Triangle(c00, c10, c11, static_cast<int32_t>(cell));
-    surface.Triangle(c00, c11, c01, static_cast<int32_t>(cell));
-  };
-  for (int32_t band = 0; band < bands; ++band) {
-    const int32_t top = band * bandRows, bottom = std::min(height, top + bandRows) - 1;
-    surface.StartBand(top, bottom - top + 1);
-    if (cellBands.Listed()) {
-      cellBands.ForEach(band, [&](size_t cell) { fill(cell, layout.CellCorner(cell)); });
-    } else {
-      layout.ForEachCell(fill);
-    }
-    const auto walk = [&](BandPlotter& plot) {
-      const auto segment = [&](size_t k, const GridSegments::Segment& s) {
-        if (!layout.Drawn(s)) return;
-        const Vertex& a = vertices[s.From];
-        const Vertex& b = vertices[s.To];
-        plot.Start(top, bottom, a, b, s.Cell1, s.Cell2, firstBits.empty() ? 0 : firstBits[k]);
-        WalkLine(a.Pixel.X, a.Pixel.Y, b.Pixel.X, b.Pixel.Y, plot);
-      };
-      if (segmentBands.Listed()) {
-        segmentBands.ForEach(band, [&](size_t k) { segment(k, segments.At(k)); });
-      } else {
-        segments.ForEach([&](size_t k, const GridSegments::Segment& s, bool) { segment(k, s); });
-      }
-    };
-    if (lines != nullptr) {
-      BandPlotter record(draw, surface, seenBits);
-      walk(record);
-      continue;
-    }
-    if (hiddenColor) {
-      BandPlotter hidden(draw, surface, *hiddenColor, false);
-      walk(hidden);
-    }
-    BandPlotter seen(draw, surface, color, true);
-    walk(seen);
-  }
+  ParallelFor(
+      bands,
+      [&](int band) {
+        const int32_t top = band * bandRows, bottom = std::min(height, top + bandRows) - 1;
+        SurfaceRaster surface(width, height, bandRows, slopes);
+        surface.StartBand(top, bottom - top + 1);
+        const auto fill = [&](size_t cell, size_t at) {
+          const auto corner = [&](size_t k) {
+            return Corner{vertices[k].X, vertices[k].Y, vertices[k].Depth};
+          };
+          const Corner c00 = corner(at), c10 = corner(at + countS), c11 = corner(at + countS + 1),
+                       c01 = corner(at + 1);
+          CancellationPoint();
+          surface.Triangle(c00, c10, c11, static_cast<int32_t>(cell));
+          surface.Triangle(c00, c11, c01, static_cast<int32_t>(cell));
+        };
+        const auto reaches = [&](const RowSpan& rows) { return rows.First <= bottom && rows.Last >= top; };
+        if (cellBands.Listed()) {
+          cellBands.ForEach(band, [&](size_t cell) { fill(cell, layout.CellCorner(cell)); });
+        } else if (bands == 1) {
+          layout.ForEachCell(fill);
+        } else {
+          layout.ForEachCellRows([&](size_t cell, const RowSpan& rows) {
+            if (reaches(rows)) fill(cell, layout.CellCorner(cell));
+          });
+        }
+        const auto walk = [&](BandPlotter& plot) {
+          const auto segment = [&](size_t k, const GridSegments::Segment& s) {
+            if (!layout.Drawn(s)) return;
+            CancellationPoint();
+            const Vertex& a = vertices[s.From];
+            const Vertex& b = vertices[s.To];
+            plot.Start(top, bottom, a, b, s.Cell1, s.Cell2, firstBits.empty() ? 0 : firstBits[k]);
+            WalkLine(a.Pixel.X, a.Pixel.Y, b.Pixel.X, b.Pixel.Y, plot);
+          };
+          if (segmentBands.Listed()) {
+            segmentBands.ForEach(band, [&](size_t k) { segment(k, segments.At(k)); });
+          } else if (bands == 1) {
+            segments.ForEach([&](size_t k, const GridSegments::Segment& s, bool) { segment(k, s); });
+          } else {
+            layout.ForEachSegmentRows([&](size_t k, const RowSpan& rows, uint64_t pixels) {
+              if (pixels > 0 && reaches(rows)) segment(k, segments.At(k));
+            });
+          }
+        };
+        if (lines != nullptr) {
+          BandPlotter record(draw, surface, seenBits);
+          walk(record);
+          return;
+        }
+        if (hiddenColor) {
+          BandPlotter hidden(draw, surface, *hiddenColor, false);
+          walk(hidden);
+        }
+        BandPlotter seen(draw, surface, color, true);
+        walk(seen);
+      },
+      threads);
 
   if (lines == nullptr) return;
   if (hiddenColor) DrawPass(draw, segments, vertices, firstBits, seenBits, *hiddenColor, false, *lines);

@@ -21,7 +21,10 @@ namespace axo {
 // (about 256 KB; the whole picture when the grid is denser than the picture's pixels; a
 // thread keeps the buffer for its next picture), a few numbers per grid point, cell and
 // segment, and with lines one bit per line pixel.
+// The bands of rows are drawn on up to threads threads (0: one per core); the picture and the
+// lines are the same on any number. A cancellation point (runtime/cancel.h) may stop the pass,
+// leaving the picture partly drawn.
 void DrawHiddenLines(TDraw3D& draw, const SurfaceGrid& grid, const Rgb& color,
-                     const std::optional<Rgb>& hiddenColor, LineSink* lines);
+                     const std::optional<Rgb>& hiddenColor, LineSink* lines, int threads = 0);
 
 }  // namespace axo

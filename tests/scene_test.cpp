@@ -422,6 +422,37 @@ TEST_P(ScenePinnedTest, HiddenLinePicture) {
   EXPECT_LT(kept, c.high);
 }
 
+// The bands are drawn side by side: one thread and several draw the same picture, hidden
+// colour included, and tell the sink the same pieces in the same order.
+TEST_P(ScenePinnedTest, SameOnAnyNumberOfThreads) {
+  const PinnedCase& c = GetParam();
+  TDraw3D evaluated;
+  FieldTexts fields = c.fields;
+  RecordingHost host;
+  RenderRequest request;
+  request.ReportSamples = false;
+  const SceneOutcome grid = EvaluateSurface(evaluated, fields, false, Hidden(c.options), host, request);
+  ASSERT_EQ(grid.Sweep, SweepOutcome::Completed);
+  const Rgb grey{200, 200, 200};
+  for (const bool sink : {false, true}) {
+    std::vector<Rgb> first;
+    std::vector<std::vector<int>> firstPieces;
+    for (const int threads : {1, 3}) {
+      TDraw3D draw = evaluated;
+      PieceRaster pieces(c.options.Width, c.options.Height);
+      DrawHiddenLines(draw, *grid.Grid, kRed, grey, sink ? &pieces : nullptr, threads);
+      std::vector<std::vector<int>> told;
+      for (const auto& [a, b, color] : pieces.pieces) told.push_back({a.X, a.Y, b.X, b.Y, color.R, color.G});
+      if (threads == 1) {
+        first = Pixels(draw), firstPieces = told;
+        continue;
+      }
+      EXPECT_TRUE(Pixels(draw) == first) << threads << " threads, sink " << sink;
+      EXPECT_EQ(told, firstPieces);
+    }
+  }
+}
+
 SceneOptions Readme(int curvesR, int curvesS) {
   SceneOptions o;
   o.Fit = true, o.BothEnds = true, o.CurvesR = curvesR, o.CurvesS = curvesS;
@@ -448,6 +479,37 @@ INSTANTIATE_TEST_SUITE_P(
                                }),
                                0xd19c35851f6b4ad5ull, 0.5, 1.0}),
     [](const testing::TestParamInfo<PinnedCase>& info) { return std::string(info.param.name); });
+
+// Seen from straight above, two cells: the first is a flat triangle at height 1 and a sliver
+// (corners nearly in line on the picture, one at height 1.5); the line r = 1 at height 0 runs
+// beneath the flat triangle. The sliver's steep slope must not let that line show through the
+// flat triangle: row 80 shows exactly what it shows when the sliver is made flat too.
+TEST(SceneTest, SliverLeavesItsCellOpaque) {
+  FieldTexts f;
+  f.RovX = "0.8+(-2.9)*r+2.6*r*r+((-0.8)+0.2*r+(-0.4)*r*r)*s";
+  f.RovY = "0.8+0.996*r+(-1.996)*r*r+((-1.6)+4.804*r+(-3.204)*r*r)*s";
+  f.R1 = "0", f.R2 = "1", f.S1 = "0", f.S2 = "1";
+  f.Alfa = "90", f.Beta = "90";
+  f.X1 = "-1", f.X2 = "1", f.Y1 = "-1", f.Y2 = "1";
+  SceneOptions o = Hidden();
+  o.CurvesR = 2, o.CurvesS = 1, o.BothEnds = true, o.Width = 200, o.Height = 200;
+  const auto row80 = [&](const char* z) {
+    FieldTexts withZ = f;
+    withZ.RovZ = z;
+    const Picture p = Render(withZ, o, nullptr, true);
+    EXPECT_TRUE(p.outcome.HiddenDrawn);
+    std::vector<int> red;
+    const uint8_t* row = p.draw->ScanLine(80);
+    for (int x = 0; x < 200; ++x) {
+      if (row[3 * x + 2] == 255 && row[3 * x + 1] == 0) red.push_back(x);
+    }
+    return red;
+  };
+  const std::vector<int> sliver = row80("1.0+3.0*r+(-4.0)*r*r+(0.0+(-2.0)*r+2.0*r*r)*s");
+  const std::vector<int> flat = row80("1.0+1.0*r+(-2.0)*r*r");  // the same heights but the sliver's 1.5
+  EXPECT_EQ(flat.size(), 42u);  // of the line's 101 pixels, those outside the flat triangle
+  EXPECT_EQ(sliver, flat);
+}
 
 // A run that fails leaves the background; the host hears the same as without hidden lines.
 TEST(SceneTest, HiddenFailureLeavesTheBackground) {
