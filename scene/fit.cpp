@@ -21,8 +21,9 @@ void ProjectingHost::SampleTaken(const SampleInfo& s) {
 
 ProjectedBox GridBox(const TDraw3D& draw, const SurfaceGrid& grid) {
   ProjectedBox box;
-  for (const TPoint3D& p : grid.Points) {
-    const TExtendedPlanePoint e = draw.ProjectExtended(p);
+  for (size_t k = 0; k < grid.Points.size(); ++k) {
+    if (k % 4096 == 0) CancellationPoint();  // a turntable fits many views of a large grid
+    const TExtendedPlanePoint e = draw.ProjectExtended(grid.Points[k]);
     box.Add(e.U, e.V);
   }
   return box;

@@ -35,7 +35,7 @@ class ProjectingHost final : public SweepHost {
 };
 
 // The box of the projections of the grid's evaluated samples (those of its first sweep, up to a
-// message or fault), in extended, unstored.
+// message or fault), in extended, unstored. A cancellation point every few thousand samples.
 ProjectedBox GridBox(const TDraw3D& draw, const SurfaceGrid& grid);
 
 struct DrawingWindow {

@@ -183,6 +183,7 @@ void DrawFrames(const Settings& settings, int frames, SweepHost& firstHost, bool
         outcome.StalledValue = result.EndSweep == 1 ? result.VarR : result.VarS;
         return;
       }
+      CancellationPoint();  // the consumer may take long over each frame (an encoder)
       consumer.Frame(first + slot, *pictures[slot]);
     }
   }

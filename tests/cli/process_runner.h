@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -61,13 +64,29 @@ inline pid_t StartProcess(std::vector<std::string> command, const std::filesyste
 }
 
 // Runs command as StartProcess does and waits for it; its output is read back unless it went
-// to stdoutPath.
+// to stdoutPath. A program still running after killAfter (when given) is killed, and its status
+// is -1.
 inline ProcessResult RunProcess(std::vector<std::string> command, const std::filesystem::path& workDir,
-                                const std::filesystem::path& scratchDir, const char* stdoutPath = nullptr) {
+                                const std::filesystem::path& scratchDir, const char* stdoutPath = nullptr,
+                                std::optional<std::chrono::seconds> killAfter = std::nullopt) {
+  const std::string program = command.empty() ? std::string() : command.front();
   const pid_t pid = StartProcess(std::move(command), workDir, scratchDir, stdoutPath);
   if (pid == 0) return {-1, "", ""};
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  if (killAfter) {
+    const auto deadline = std::chrono::steady_clock::now() + *killAfter;
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << program << " still ran after " << killAfter->count() << " s";
+        kill(pid, SIGKILL);
+        waitpid(pid, &wstatus, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  } else {
+    waitpid(pid, &wstatus, 0);
+  }
   return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1,
           stdoutPath != nullptr ? "" : ReadAll(scratchDir / "stdout"), ReadAll(scratchDir / "stderr")};
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -57,11 +58,13 @@ class RenderCliTest : public axo::test::ProcessTest {
   RenderCliTest() : ProcessTest("axosurf_cli_") {}
 
   // stdoutPath: where the renderer's standard output goes instead of a file read back.
-  Result Run(const std::vector<std::string>& args, const char* stdoutPath = nullptr) const {
+  // killAfter: a renderer still running then is killed (status -1).
+  Result Run(const std::vector<std::string>& args, const char* stdoutPath = nullptr,
+             std::optional<std::chrono::seconds> killAfter = std::nullopt) const {
     std::vector<std::string> command = launcher_;
     command.push_back(AXOSURF_RENDER);
     command.insert(command.end(), args.begin(), args.end());
-    return axo::test::RunProcess(command, work_, base_, stdoutPath);
+    return axo::test::RunProcess(command, work_, base_, stdoutPath, killAfter);
   }
 
   std::vector<std::string> launcher_;  // a program that runs the renderer, with its arguments
@@ -343,6 +346,39 @@ TEST_F(RenderCliTest, PictureOfAnUnfinishedDrawing) {
   EXPECT_EQ(fault.size(), kPpmHeader + 3u * kW * kH);
   EXPECT_TRUE(std::all_of(fault.begin() + kPpmHeader, fault.end(), [](uint8_t b) { return b == 255; }));
 }
+
+// A surface quick to evaluate whose cells each cover much of the picture: without a limit its
+// hidden lines take minutes. The limit stops them as it stops a long evaluation, in a still
+// picture and in the frames of a turntable (which then writes no animation).
+struct TimeUpCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* unwritten;  // a file that must not be there afterwards, if any
+};
+std::ostream& operator<<(std::ostream& os, const TimeUpCase& c) {
+  return os << c.name;
+}
+
+class RenderTimeUpTest : public RenderCliTest, public testing::WithParamInterface<TimeUpCase> {};
+
+TEST_P(RenderTimeUpTest, TimeLimitStopsTheHiddenLines) {
+  std::vector<std::string> args{"--x",      "sin(997*r*s)*7",  "--y",      "cos(991*r+s)*7",
+                                "--z",      "sin(1013*s*r)*4", "--curves", "800",
+                                "--hidden", "--timeout",       "2"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const Result r = Run(args, nullptr, std::chrono::seconds(60));
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "axosurf-render: stopped after 2 s\n");
+  if (GetParam().unwritten != nullptr) EXPECT_FALSE(fs::exists(work_ / GetParam().unwritten));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, RenderTimeUpTest,
+    testing::Values(TimeUpCase{"Picture", {"--size", "2000x1500", "-o", "a.png"}, nullptr},
+                    TimeUpCase{"FittedPicture", {"--fit", "--size", "2000x1500", "-o", "a.png"}, nullptr},
+                    TimeUpCase{"Turntable", {"--turntable", "20", "-o", "t.gif"}, "t.gif"},
+                    TimeUpCase{"FittedTurntable", {"--fit", "--turntable", "20", "-o", "t.gif"}, "t.gif"}),
+    [](const testing::TestParamInfo<TimeUpCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RenderCliTest, PointsOfEveryEvaluatedSample) {
   ASSERT_EQ(Run({"--points", "all.csv"}).status, 0);
