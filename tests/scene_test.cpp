@@ -480,6 +480,83 @@ INSTANTIATE_TEST_SUITE_P(
                                0xd19c35851f6b4ad5ull, 0.5, 1.0}),
     [](const testing::TestParamInfo<PinnedCase>& info) { return std::string(info.param.name); });
 
+// Two parallel squares seen from straight above: the back one (z = 0, 2 x 2) and a smaller
+// one one unit nearer, joined by rows that are seen edge on (they lie along the line y = 1 of
+// the picture) and so hide nothing. What is seen is known exactly: the back square's lines
+// are removed within the front square's picture and drawn outside it; the front square's lines
+// are all drawn.
+TEST(HiddenLinesTest, StackedSquares) {
+  constexpr int kSide = 300;
+  const std::vector<double> backX{-1, -0.5, 0, 0.5, 1}, backY{-1, -0.5, 0, 0.5, 1};
+  const std::vector<double> frontX{-0.55, -0.25, 0.05, 0.35, 0.65}, frontY{1, 0.8, 0.6, 0.4, 0.2};
+  const auto point = [](double x, double y, double z) {
+    TPoint3D p{};
+    p.X = x, p.Y = y, p.Z = z;
+    return p;
+  };
+  SurfaceGrid grid;
+  grid.CountS = 5;
+  const auto addRow = [&](const std::vector<double>& xs, double y, double z) {
+    for (const double x : xs) grid.Points.push_back(point(x, y, z));
+    ++grid.CountR;
+  };
+  for (const double y : backY) addRow(backX, y, 0);
+  addRow(std::vector<double>(5, 0.0), 1, 0);  // the back square's edge drawn together to a point
+  for (const double y : frontY) addRow(frontX, y, 1);
+
+  TDraw3D draw;
+  draw.InitImage(kSide, kSide);
+  draw.ClearImage(255, 255, 255);
+  draw.SetAxonometry(90, 90);
+  draw.SetWindow(-1.5, 1.5, -1.5, 1.5);
+  TDraw3D back = draw, front = draw;
+  const auto pixel = [&](double x, double y, double z) {
+    const TPlanePoint p = draw.Project(point(x, y, z));
+    return TPixelPoint{draw.PixelX(p.U), draw.PixelY(p.V)};
+  };
+  // The plain lines of each square alone.
+  const auto drawSquare = [&](TDraw3D& into, const std::vector<double>& xs, const std::vector<double>& ys,
+                              double z) {
+    for (size_t i = 0; i < ys.size(); ++i) {
+      for (size_t j = 0; j < xs.size(); ++j) {
+        if (j + 1 < xs.size()) into.DrawLine2D(pixel(xs[j], ys[i], z), pixel(xs[j + 1], ys[i], z), 255, 0, 0);
+        if (i + 1 < ys.size()) into.DrawLine2D(pixel(xs[j], ys[i], z), pixel(xs[j], ys[i + 1], z), 255, 0, 0);
+      }
+    }
+  };
+  drawSquare(back, backX, backY, 0);
+  drawSquare(front, frontX, frontY, 1);
+  DrawHiddenLines(draw, grid, kRed, std::nullopt, nullptr);
+
+  // The front square's picture, and a margin of two pixels either way around its edges.
+  const TPixelPoint a = pixel(frontX.front(), frontY.front(), 1), b = pixel(frontX.back(), frontY.back(), 1);
+  const int left = std::min(a.X, b.X), right = std::max(a.X, b.X);
+  const int top = std::min(a.Y, b.Y), bottom = std::max(a.Y, b.Y);
+  const auto red = [](const TDraw3D& d, int x, int y) {
+    return d.ScanLine(y)[3 * x + 2] == 255 && d.ScanLine(y)[3 * x] == 0;
+  };
+  int hiddenDrawn = 0, seenLeftOut = 0, frontLeftOut = 0, removed = 0, kept = 0;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const bool drawn = red(draw, x, y);
+      if (red(front, x, y)) {
+        frontLeftOut += !drawn;
+        continue;
+      }
+      if (!red(back, x, y)) continue;
+      const bool inside = x > left + 2 && x < right - 2 && y > top + 2 && y < bottom - 2;
+      const bool outside = x < left - 2 || x > right + 2 || y < top - 2 || y > bottom + 2;
+      if (inside) hiddenDrawn += drawn, removed += !drawn;
+      if (outside) seenLeftOut += !drawn, kept += drawn;
+    }
+  }
+  EXPECT_EQ(frontLeftOut, 0);
+  EXPECT_EQ(hiddenDrawn, 0);
+  EXPECT_EQ(seenLeftOut, 0);
+  EXPECT_GT(removed, 200);  // the back square's row y = 0.5 and columns x = 0 and 0.5
+  EXPECT_GT(kept, 1000);
+}
+
 // Seen from straight above, two cells: the first is a flat triangle at height 1 and a sliver
 // (corners nearly in line on the picture, one at height 1.5); the line r = 1 at height 0 runs
 // beneath the flat triangle. The sliver's steep slope must not let that line show through the
