@@ -283,6 +283,10 @@ class SurfaceRaster {
   std::vector<Corner> polygon_, next_;
 };
 
+// Corners within this many fixed-point units of the origin keep the sums of products of a
+// triangle's slope within 64 bits, and the comparisons of CellSlopes within 128.
+constexpr int64_t kNearLimit = int64_t{1} << 20;
+
 // The depth slope of a triangle: its change per pixel along x plus along y.
 struct TriangleSlope {
   int64_t Slope = 0;    // capped at INT32_MAX; 0 when seen edge on
@@ -290,22 +294,18 @@ struct TriangleSlope {
   __int128 DoubledArea = 0;
 };
 
+// Int: int64_t when every corner is within kNearLimit, otherwise __int128.
+template <typename Int>
 TriangleSlope SlopeOf(const Vertex& a, const Vertex& b, const Vertex& c) {
-  using Wide = __int128;
-  const Wide gx = Wide{b.Y - c.Y} * a.Depth + Wide{c.Y - a.Y} * b.Depth + Wide{a.Y - b.Y} * c.Depth;
-  const Wide gy = Wide{c.X - b.X} * a.Depth + Wide{a.X - c.X} * b.Depth + Wide{b.X - a.X} * c.Depth;
-  const Wide area = Wide{b.X - a.X} * (c.Y - a.Y) - Wide{b.Y - a.Y} * (c.X - a.X);
+  const Int gx = Int{b.Y - c.Y} * a.Depth + Int{c.Y - a.Y} * b.Depth + Int{a.Y - b.Y} * c.Depth;
+  const Int gy = Int{c.X - b.X} * a.Depth + Int{a.X - c.X} * b.Depth + Int{b.X - a.X} * c.Depth;
+  const Int area = Int{b.X - a.X} * (c.Y - a.Y) - Int{b.Y - a.Y} * (c.X - a.X);
   TriangleSlope t;
   if (area == 0) return t;
+  const Int change = (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
+  t.Change = change;
   t.DoubledArea = area < 0 ? -area : area;
-  t.Change = (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
-  // Divisions of 64 bits where they suffice, as they do for every triangle near the picture.
-  constexpr Wide kNarrow = Wide{1} << 58;
-  const Wide slope =
-      t.Change < kNarrow && t.DoubledArea < kNarrow
-          ? Wide{static_cast<int64_t>(kSubpixel * t.Change) / static_cast<int64_t>(t.DoubledArea)}
-          : kSubpixel * t.Change / t.DoubledArea;
-  t.Slope = static_cast<int64_t>(std::min<Wide>(slope, INT32_MAX));
+  t.Slope = static_cast<int64_t>(std::min<Int>(kSubpixel * change / (area < 0 ? -area : area), INT32_MAX));
   return t;
 }
 
@@ -317,9 +317,6 @@ TriangleSlope SlopeOf(const Vertex& a, const Vertex& b, const Vertex& c) {
 // it changes by at most D / (A / L) across it; the bound allows for that several times over.
 std::vector<int32_t> CellSlopes(const SurfaceGrid& grid, const std::vector<Vertex>& vertices, int threads) {
   using Wide = __int128;
-  // Corners within this many fixed-point units of the origin keep the products below within
-  // 128 bits.
-  constexpr int64_t kNearLimit = int64_t{1} << 20;
   const size_t countS = static_cast<size_t>(grid.CountS);
   const size_t cellsS = countS - 1;
   std::vector<int32_t> slopes(static_cast<size_t>(grid.CountR - 1) * cellsS);
@@ -327,29 +324,30 @@ std::vector<int32_t> CellSlopes(const SurfaceGrid& grid, const std::vector<Verte
     CancellationPoint();
     for (size_t j = 0; j < cellsS; ++j) {
       const size_t at = static_cast<size_t>(i) * countS + j;
-      const Vertex* const corners[4] = {&vertices[at], &vertices[at + countS], &vertices[at + countS + 1],
-                                        &vertices[at + 1]};
       // As the cell is rasterised: (c00, c10, c11) and (c00, c11, c01).
-      const TriangleSlope first = SlopeOf(*corners[0], *corners[1], *corners[2]);
-      const TriangleSlope second = SlopeOf(*corners[0], *corners[2], *corners[3]);
+      const Vertex& c00 = vertices[at];
+      const Vertex& c10 = vertices[at + countS];
+      const Vertex& c11 = vertices[at + countS + 1];
+      const Vertex& c01 = vertices[at + 1];
+      const int64_t lowX = std::min({c00.X, c10.X, c11.X, c01.X}),
+                    highX = std::max({c00.X, c10.X, c11.X, c01.X});
+      const int64_t lowY = std::min({c00.Y, c10.Y, c11.Y, c01.Y}),
+                    highY = std::max({c00.Y, c10.Y, c11.Y, c01.Y});
+      const bool near =
+          lowX >= -kNearLimit && highX <= kNearLimit && lowY >= -kNearLimit && highY <= kNearLimit;
+      const TriangleSlope first = near ? SlopeOf<int64_t>(c00, c10, c11) : SlopeOf<Wide>(c00, c10, c11);
+      const TriangleSlope second = near ? SlopeOf<int64_t>(c00, c11, c01) : SlopeOf<Wide>(c00, c11, c01);
       const TriangleSlope& steeper = first.Slope >= second.Slope ? first : second;
       int64_t slope = steeper.Slope;
       if (slope > 0) {
-        int64_t low = corners[0]->Depth, high = low, diameter = 0;
-        bool near = true;
-        for (int p = 0; p < 4; ++p) {
-          low = std::min(low, corners[p]->Depth);
-          high = std::max(high, corners[p]->Depth);
-          near = near && std::abs(corners[p]->X) <= kNearLimit && std::abs(corners[p]->Y) <= kNearLimit;
-          for (int q = p + 1; q < 4; ++q) {  // along x plus along y: never less than the distance
-            diameter = std::max(
-                diameter, std::abs(corners[p]->X - corners[q]->X) + std::abs(corners[p]->Y - corners[q]->Y));
-          }
-        }
-        // The area is doubled in both triangles; kSubpixel units to a pixel; the width at least
-        // half the hull's area over the diameter; twice over; along x plus along y.
+        const int64_t depth = std::max({c00.Depth, c10.Depth, c11.Depth, c01.Depth}) -
+                              std::min({c00.Depth, c10.Depth, c11.Depth, c01.Depth});
+        // The box's width plus height: never less than the diameter.
+        const int64_t diameter = (highX - lowX) + (highY - lowY);
+        // The areas are doubled; kSubpixel units to a pixel; the width at least half the sum of
+        // the areas over the diameter; twice over; along x plus along y.
         const Wide area = first.DoubledArea + second.DoubledArea;
-        const Wide bound = Wide{high - low} * diameter * (2 * kSubpixel * 2 * 2 * 2);
+        const Wide bound = Wide{depth} * diameter * (2 * kSubpixel * 2 * 2 * 2);
         // Only a triangle steeper than its cell allows pays for a division.
         if (!near || steeper.Change * area * kSubpixel > bound * steeper.DoubledArea)
           slope = std::min<int64_t>(slope, static_cast<int64_t>(bound / area));
@@ -516,30 +514,35 @@ class GridLayout {
   GridSegments segments_;
 };
 
-// How the picture is cut into bands of rows.
+// How the picture is cut into bands of rows, and how a band finds the cells and segments that
+// reach it.
 struct BandPlan {
+  enum class Kind {
+    Whole,   // one band: everything reaches it
+    Listed,  // a list of the items of each band
+    Marked,  // a byte for each item, a bit for each band it reaches (up to kMarkedBands bands)
+  };
+  static constexpr int32_t kMarkedBands = 8;
   int32_t Rows;  // of each band but perhaps the last
-  bool Listed;   // what reaches each band is listed; otherwise every band looks at everything
+  Kind How;
 };
 
 // The picture is rasterised a band of rows at a time, so that a small buffer serves a picture
 // of any size: fresh memory costs more than the pass. A band holds as many rows as keep its
 // buffer small, and at least twice what a cell or a segment spans on average, so that the
 // walks repeated for a segment in several bands stay within about one more pass. No lists are
-// kept when they would take more memory than they save: then the picture is one band, or with
-// several threads a few bands for each, every band passing over all cells and segments.
+// kept when they would take more memory than they save (a grid denser than the picture's
+// pixels): then the picture is one band, or, for several threads, a few bands each, whose
+// items are marked in a byte each.
 BandPlan PlanBands(const TDraw3D& draw, const GridLayout& layout, int threads) {
   constexpr int64_t kBandTexels = int64_t{1} << 15;
-  constexpr int64_t kBandsPerThread = 2;
   const int64_t width = draw.ImageWidth(), height = draw.ImageHeight();
   const size_t cells = layout.Cells(), segments = layout.Segments().Count();
   const uint64_t listBytes = 2 * sizeof(uint32_t) * (cells + segments);
   if (listBytes >= sizeof(Texel) * static_cast<uint64_t>(width * height)) {
-    const int64_t rows =
-        threads > 1
-            ? std::max<int64_t>(8, (height + kBandsPerThread * threads - 1) / (kBandsPerThread * threads))
-            : height;
-    return {static_cast<int32_t>(std::min(rows, height)), false};
+    if (threads <= 1 || height < 16) return {static_cast<int32_t>(height), BandPlan::Kind::Whole};
+    const int64_t bands = std::min<int64_t>(BandPlan::kMarkedBands, 2 * int64_t{threads});
+    return {static_cast<int32_t>(std::max<int64_t>(8, (height + bands - 1) / bands)), BandPlan::Kind::Marked};
   }
   uint64_t cellRows = 0, walkRows = 0, pixels = 0;
   layout.ForEachCellRows([&](size_t, const RowSpan& rows) {
@@ -553,18 +556,29 @@ BandPlan PlanBands(const TDraw3D& draw, const GridLayout& layout, int threads) {
   if (cells > 0) rows = std::max<int64_t>(rows, static_cast<int64_t>(2 * cellRows / cells));
   if (pixels > 0) rows = std::max<int64_t>(rows, static_cast<int64_t>(2 * walkRows / pixels));
   rows = std::min(rows, height);
-  return {static_cast<int32_t>(rows), rows < height};
+  return {static_cast<int32_t>(rows), rows < height ? BandPlan::Kind::Listed : BandPlan::Kind::Whole};
 }
 
-// The cells or segments that reach each band, in ascending order within a band, when the plan
-// lists them.
+// The cells or segments that reach each band, in ascending order within a band, as the plan
+// finds them.
 class BandLists {
  public:
   // forEach(visit) calls visit(k, rows, ...) for every item k in order.
   template <typename ForEach>
-  BandLists(int32_t height, const BandPlan& plan, const ForEach& forEach) {
-    if (!plan.Listed) return;
+  BandLists(int32_t height, const BandPlan& plan, const ForEach& forEach) : how_(plan.How) {
     const int32_t bandRows = plan.Rows;
+    if (how_ == BandPlan::Kind::Marked) {
+      forEach([&](size_t, const RowSpan& rows, auto...) {
+        unsigned marks = 0;
+        if (rows.First <= rows.Last) {
+          for (int32_t band = rows.First / bandRows; band <= rows.Last / bandRows; ++band)
+            marks |= 1u << band;
+        }
+        marks_.push_back(static_cast<uint8_t>(marks));
+      });
+      return;
+    }
+    if (how_ != BandPlan::Kind::Listed) return;
     std::vector<int32_t> bandOf(static_cast<size_t>(height));  // of each row
     for (int32_t y = 0; y < height; ++y) bandOf[static_cast<size_t>(y)] = y / bandRows;
     start_.assign(static_cast<size_t>(bandOf.back()) + 2, 0);
@@ -583,14 +597,24 @@ class BandLists {
     });
   }
 
-  // False without lists: then every item is looked at.
-  bool Listed() const { return !start_.empty(); }
+  // False with one band: then every item reaches it.
+  bool Found() const { return how_ != BandPlan::Kind::Whole; }
+  // visit(k) for every item that reaches the band, in order.
   template <typename Visit>
   void ForEach(int32_t band, const Visit& visit) const {
+    if (how_ == BandPlan::Kind::Marked) {
+      const unsigned mark = 1u << band;
+      for (size_t k = 0; k < marks_.size(); ++k) {
+        if (marks_[k] & mark) visit(k);
+      }
+      return;
+    }
     for (size_t at = start_[band]; at < start_[band + 1]; ++at) visit(items_[at]);
   }
 
  private:
+  BandPlan::Kind how_;
+  std::vector<uint8_t> marks_;
   std::vector<size_t> start_;  // of each band's list in items_, and the end
   std::vector<uint32_t> items_;
 };
@@ -804,15 +828,10 @@ void DrawHiddenLines(TDraw3D& draw, const SurfaceGrid& grid, const Rgb& color,
           surface.Triangle(c00, c10, c11, static_cast<int32_t>(cell));
           surface.Triangle(c00, c11, c01, static_cast<int32_t>(cell));
         };
-        const auto reaches = [&](const RowSpan& rows) { return rows.First <= bottom && rows.Last >= top; };
-        if (cellBands.Listed()) {
+        if (cellBands.Found()) {
           cellBands.ForEach(band, [&](size_t cell) { fill(cell, layout.CellCorner(cell)); });
-        } else if (bands == 1) {
-          layout.ForEachCell(fill);
         } else {
-          layout.ForEachCellRows([&](size_t cell, const RowSpan& rows) {
-            if (reaches(rows)) fill(cell, layout.CellCorner(cell));
-          });
+          layout.ForEachCell(fill);
         }
         const auto walk = [&](BandPlotter& plot) {
           const auto segment = [&](size_t k, const GridSegments::Segment& s) {
@@ -823,14 +842,10 @@ void DrawHiddenLines(TDraw3D& draw, const SurfaceGrid& grid, const Rgb& color,
             plot.Start(top, bottom, a, b, s.Cell1, s.Cell2, firstBits.empty() ? 0 : firstBits[k]);
             WalkLine(a.Pixel.X, a.Pixel.Y, b.Pixel.X, b.Pixel.Y, plot);
           };
-          if (segmentBands.Listed()) {
+          if (segmentBands.Found()) {
             segmentBands.ForEach(band, [&](size_t k) { segment(k, segments.At(k)); });
-          } else if (bands == 1) {
-            segments.ForEach([&](size_t k, const GridSegments::Segment& s, bool) { segment(k, s); });
           } else {
-            layout.ForEachSegmentRows([&](size_t k, const RowSpan& rows, uint64_t pixels) {
-              if (pixels > 0 && reaches(rows)) segment(k, segments.At(k));
-            });
+            segments.ForEach([&](size_t k, const GridSegments::Segment& s, bool) { segment(k, s); });
           }
         };
         if (lines != nullptr) {
