@@ -20,6 +20,22 @@ int WorkerCount() {
 
 namespace {
 
+// Set while a thread runs the items of a ParallelFor on several threads: the cores are taken,
+// and a ParallelFor within an item (a frame's bands within a turntable's frames) runs on its
+// own thread rather than start more threads than there are cores.
+thread_local constinit bool runningItems = false;
+
+class RunningItems {
+ public:
+  RunningItems() noexcept : outer_(runningItems) { runningItems = true; }
+  ~RunningItems() { runningItems = outer_; }
+  RunningItems(const RunningItems&) = delete;
+  RunningItems& operator=(const RunningItems&) = delete;
+
+ private:
+  bool outer_;
+};
+
 // What the threads of one ParallelFor share.
 class SharedWork {
  public:
@@ -27,6 +43,7 @@ class SharedWork {
 
   // Takes items until none is left or the work has failed.
   void RunItems() {
+    const RunningItems running;
     for (int i; !failed_.load() && (i = next_.fetch_add(1)) < count_;) {
       try {
         work_(i);
@@ -101,7 +118,7 @@ class SharedWork {
 
 void ParallelFor(int count, const std::function<void(int)>& work, int threads) {
   if (count <= 0) return;
-  threads = std::min(threads > 0 ? threads : WorkerCount(), count);
+  threads = runningItems ? 1 : std::min(threads > 0 ? threads : WorkerCount(), count);
   if (threads == 1) {
     for (int i = 0; i < count; ++i) work(i);
     return;

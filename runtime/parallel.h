@@ -19,6 +19,8 @@ int WorkerCount();
 // next cancellation point, and when every thread is done the exception of the lowest item that
 // raised one is raised in the caller. Callers that need the first failure in item order catch
 // failures inside their items.
+// Within an item of a ParallelFor that runs on several threads, a ParallelFor runs on the
+// calling thread alone.
 void ParallelFor(int count, const std::function<void(int)>& work, int threads = 0);
 
 }  // namespace axo

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -26,6 +27,30 @@ TEST(ParallelFor, RunsEveryItemOnce) {
   ParallelFor(
       1000, [&](int i) { ++runs[i]; }, 3);
   for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
+}
+
+// The cores are taken by the outer items: an inner ParallelFor runs on its item's thread, and
+// once the outer one is done a ParallelFor spreads again.
+TEST(ParallelFor, WithinAnItemRunsOnItsThread) {
+  std::atomic<int> elsewhere{0};
+  ParallelFor(
+      4,
+      [&](int) {
+        const std::thread::id outer = std::this_thread::get_id();
+        ParallelFor(
+            8, [&](int) { elsewhere += std::this_thread::get_id() != outer; }, 4);
+      },
+      2);
+  EXPECT_EQ(elsewhere, 0);
+  std::vector<std::thread::id> ids(64);
+  ParallelFor(
+      64,
+      [&](int i) {
+        ids[i] = std::this_thread::get_id();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      },
+      2);
+  EXPECT_NE(std::count(ids.begin(), ids.end(), ids[0]), 64);
 }
 
 TEST(ParallelFor, RaisesTheLowestFailedItemsException) {
