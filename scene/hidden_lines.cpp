@@ -350,7 +350,7 @@ std::vector<int32_t> CellSlopes(const SurfaceGrid& grid, const std::vector<Verte
         const Wide bound = Wide{depth} * diameter * (2 * kSubpixel * 2 * 2 * 2);
         // Only a triangle steeper than its cell allows pays for a division.
         if (!near || steeper.Change * area * kSubpixel > bound * steeper.DoubledArea)
-          slope = std::min<int64_t>(slope, static_cast<int64_t>(bound / area));
+          slope = static_cast<int64_t>(std::min<Wide>(slope, bound / area));
       }
       slopes[static_cast<size_t>(i) * cellsS + j] = static_cast<int32_t>(slope);
     }
