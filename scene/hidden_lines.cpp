@@ -355,7 +355,9 @@ std::vector<int32_t> CellSlopes(const SurfaceGrid& grid, const std::vector<Verte
       slopes[static_cast<size_t>(i) * cellsS + j] = static_cast<int32_t>(slope);
     }
   };
-  ParallelFor(grid.CountR - 1, row, threads);
+  // A few thousand cells take less time than starting a thread.
+  constexpr size_t kCellsForThreads = size_t{1} << 14;
+  ParallelFor(grid.CountR - 1, row, slopes.size() < kCellsForThreads ? 1 : threads);
   return slopes;
 }
 
