@@ -61,11 +61,6 @@ class ExportHost : public FileDrawingHost {
   WorkProgress progress_;
 };
 
-// The curves of one drawing with these options: the values of r, then those of s.
-int CurvesOf(const SceneOptions& options) {
-  return options.CurvesR + options.CurvesS + 2;
-}
-
 }  // namespace
 
 ExportCommands::ExportCommands(PictureModel& model, ViewWindow& view, DrawingWatchdog& watchdog)
@@ -127,13 +122,15 @@ QString ExportCommands::Export(ExportKind kind, const QString& path, int frames)
   // Exit stays reachable, and so does the Cancel of the progress dialog.
   const DrawingWatchdog::Running keepExitReachable(watchdog_);
   DrawingOutcome outcome;
+  int surface = 0;  // where the drawing ended
   std::string error;
   switch (kind) {
     case ExportKind::Svg:
     case ExportKind::Pdf: {
-      ExportHost host(&view_, watchdog_, CurvesOf(options));
+      ExportHost host(&view_, watchdog_, PictureCurves(shown));
       VectorPicture picture{options.Width, options.Height, options.Background, {}, {}};
       outcome = DrawLines(shown, host, picture);
+      surface = host.Surface();
       if (WhyNoFile(outcome).empty())
         error = kind == ExportKind::Svg ? WriteSvgFile(picture, file) : WritePdfFile(picture, file);
       break;
@@ -151,6 +148,7 @@ QString ExportCommands::Export(ExportKind kind, const QString& path, int frames)
         std::vector<std::unique_ptr<TDraw3D>> Frames;
       } kept(host);
       outcome = RunDrawing([&] { return DrawTurn(shown, frames, host, kept); });
+      surface = host.Surface();
       if (!WhyNoFile(outcome).empty()) break;
       std::vector<const TDraw3D*> pictures;
       for (const auto& frame : kept.Frames) pictures.push_back(frame.get());
@@ -169,7 +167,8 @@ QString ExportCommands::Export(ExportKind kind, const QString& path, int frames)
       break;
     }
   }
-  if (const std::string why = WhyNoFile(outcome); !why.empty()) return QString::fromStdString(why);
+  if (const std::string why = WhyNoFile(outcome, shown, surface); !why.empty())
+    return QString::fromStdString(why);
   return QString::fromStdString(error);
 }
 

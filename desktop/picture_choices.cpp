@@ -29,11 +29,45 @@ QAction* AddCheckable(QMenu* menu, const QString& text) {
   return action;
 }
 
+// The light of the Light menu's "From upper left": to the left of the direction of view and up.
+constexpr Lighting kUpperLeftLight{Lighting::Kind::Direction, -45, 30};
+
+// What a filled surface that is given no colour of its own is filled with first.
+constexpr SurfaceFill kFirstFill{SurfaceFill::Kind::Z, {}};
+// The colour the dialog of "One colour…" offers to a surface filled otherwise.
+constexpr Rgb kFirstFillColour{176, 196, 222};
+
 }  // namespace
 
-QString CaptionSuffix(const SceneOptions& options) {
+PictureStyle StyleOf(const Settings& picture) {
+  bool filled = false, curves = false;
+  for (size_t k = 0; k < SurfaceCount(picture); ++k) {
+    const SceneOptions& options = k == 0 ? picture.Options : picture.More[k - 1].Options;
+    if (options.Fill.What == SurfaceFill::Kind::None) continue;
+    filled = true;
+    curves = curves || options.Lines;
+  }
+  if (filled) return curves ? PictureStyle::ShadedWithCurves : PictureStyle::Shaded;
+  return picture.Options.Hidden ? PictureStyle::HiddenLines : PictureStyle::Wireframe;
+}
+
+QString CaptionSuffix(const Settings& picture) {
+  const SceneOptions& options = picture.Options;
   const SceneOptions standard;
   QStringList parts;
+  if (SurfaceCount(picture) > 1) parts << QStringLiteral("%1 surfaces").arg(SurfaceCount(picture));
+  const PictureStyle style = StyleOf(picture);
+  if (style == PictureStyle::Shaded || style == PictureStyle::ShadedWithCurves) {
+    parts << (style == PictureStyle::Shaded ? QStringLiteral("shaded") : QStringLiteral("shaded with curves"));
+    if (options.Shading == 1) parts << QStringLiteral("smooth");
+    if (options.Light == kUpperLeftLight) {
+      parts << QStringLiteral("light from upper left");
+    } else if (options.Light.What == Lighting::Kind::None) {
+      parts << QStringLiteral("no light");
+    } else if (options.Light != standard.Light) {
+      parts << QStringLiteral("light ") + QString::fromStdString(FormatSetting(picture, "light").value_or(""));
+    }
+  }
   if (options.Hidden)
     parts << (options.HiddenColor ? QStringLiteral("hidden dimmed") : QStringLiteral("hidden"));
   if (options.CurvesR != standard.CurvesR || options.CurvesS != standard.CurvesS)
@@ -67,6 +101,7 @@ PictureChoices::PictureChoices(PictureModel& model, ViewWindow& view, PictureNav
   colours_ = menu->addAction(QStringLiteral("Colours…"));
   fit_ = menu->addAction(QStringLiteral("Fit to surface"));
   follows_ = AddCheckable(menu, QStringLiteral("Picture follows window"));
+  AddShadingMenus(menu);
 
   // triggered, not toggled: only the user's choice changes the options.
   connect(hidden_, &QAction::triggered, this, [this](bool on) {
@@ -114,6 +149,108 @@ PictureChoices::PictureChoices(PictureModel& model, ViewWindow& view, PictureNav
   ShowOptions();
 }
 
+void PictureChoices::AddShadingMenus(QMenu* menu) {
+  styleMenu_ = menu->addMenu(QStringLiteral("Style"));
+  const QString styleNames[] = {QStringLiteral("Wireframe"), QStringLiteral("Hidden lines"),
+                                QStringLiteral("Shaded"), QStringLiteral("Shaded with curves")};
+  for (int k = 0; k < 4; ++k) styles_[k] = AddCheckable(styleMenu_, styleNames[k]);
+  // The style is the picture's: it applies to every surface. A surface keeps the fill it has.
+  const auto unfilled = [](SceneOptions& o) { o.Fill = SurfaceFill{}; };
+  const auto filled = [](bool lines) {
+    return [lines](SceneOptions& o) {
+      if (o.Fill.What == SurfaceFill::Kind::None) o.Fill = kFirstFill;
+      o.Lines = lines;
+    };
+  };
+  const std::function<void(SceneOptions&)> styleChanges[] = {unfilled, unfilled, filled(false), filled(true)};
+  for (int k = 0; k < 4; ++k) {
+    connect(styles_[k], &QAction::triggered, this, [this, k, change = styleChanges[k]] {
+      RunHandler([this, k, change] {
+        const auto style = static_cast<PictureStyle>(k);
+        ChangeSurfaces(true, change, [style](SceneOptions& o) {
+          if (style == PictureStyle::Wireframe) o.HiddenColor.reset();
+          if (style == PictureStyle::Wireframe || style == PictureStyle::HiddenLines)
+            o.Hidden = style == PictureStyle::HiddenLines;
+        });
+      });
+    });
+  }
+
+  // The colours are the first surface's, as the panel's fields are; the others keep theirs.
+  colourByMenu_ = menu->addMenu(QStringLiteral("Colour by"));
+  const std::pair<SurfaceFill::Kind, QString> colourings[] = {
+      {SurfaceFill::Kind::Colour, QStringLiteral("One colour…")},
+      {SurfaceFill::Kind::Z, QStringLiteral("Height")},
+      {SurfaceFill::Kind::R, QStringLiteral("r")},
+      {SurfaceFill::Kind::S, QStringLiteral("s")}};
+  for (const auto& [kind, text] : colourings) {
+    QAction* entry = AddCheckable(colourByMenu_, text);
+    colourBy_[static_cast<int>(kind)] = entry;
+    connect(entry, &QAction::triggered, this, [this, kind] {
+      RunHandler([this, kind] {
+        if (kind == SurfaceFill::Kind::Colour) {
+          ShowOptions();  // checked once a colour is chosen
+          return AskFillColour();
+        }
+        ChangeSurfaces(false, [kind](SceneOptions& o) { o.Fill = SurfaceFill{kind, {}}; });
+      });
+    });
+  }
+
+  mapMenu_ = menu->addMenu(QStringLiteral("Colour map"));
+  for (size_t k = 0; k < kColormapNames.size(); ++k) {
+    maps_[k] = AddCheckable(mapMenu_, QString::fromUtf8(kColormapNames[k].data(), kColormapNames[k].size()));
+    connect(maps_[k], &QAction::triggered, this, [this, k] {
+      RunHandler([this, k] {
+        ChangeSurfaces(false, [k](SceneOptions& o) {
+          o.Colormap = static_cast<int>(k);
+          // A map shows only on a surface filled by one.
+          if (o.Fill.What == SurfaceFill::Kind::None || o.Fill.What == SurfaceFill::Kind::Colour)
+            o.Fill = kFirstFill;
+        });
+      });
+    });
+  }
+
+  lightMenu_ = menu->addMenu(QStringLiteral("Light"));
+  const std::pair<Lighting, QString> lights[] = {{Lighting{}, QStringLiteral("Headlight")},
+                                                 {kUpperLeftLight, QStringLiteral("From upper left")},
+                                                 {Lighting{Lighting::Kind::None}, QStringLiteral("None")}};
+  for (const auto& [light, text] : lights) {
+    QAction* entry = AddCheckable(lightMenu_, text);
+    lights_[static_cast<int>(light.What)] = entry;
+    connect(entry, &QAction::triggered, this, [this, light] {
+      RunHandler([this, light] { ChangeSurfaces(false, {}, [light](SceneOptions& o) { o.Light = light; }); });
+    });
+  }
+
+  smooth_ = AddCheckable(menu, QStringLiteral("Smooth shading"));
+  connect(smooth_, &QAction::triggered, this, [this](bool on) {
+    RunHandler([this, on] { ChangeSurfaces(false, {}, [on](SceneOptions& o) { o.Shading = on ? 1 : 0; }); });
+  });
+}
+
+QAction* PictureChoices::ColourBy(SurfaceFill::Kind kind) const {
+  return colourBy_[static_cast<int>(kind)];
+}
+
+void PictureChoices::ChangeSurfaces(bool every, const std::function<void(SceneOptions&)>& change,
+                                    const std::function<void(SceneOptions&)>& picture) {
+  SceneOptions options = Options();
+  if (change) {
+    change(options);
+    if (every && !model_.More().empty()) {
+      std::vector<Settings> more = model_.More();
+      for (Settings& surface : more) change(surface.Options);
+      model_.SetMore(std::move(more));
+    }
+  }
+  if (picture) picture(options);
+  SetOptions(options);
+  // An entry's own check follows the click; the menu shows what the picture has.
+  ShowOptions();
+}
+
 void PictureChoices::SetOptions(const SceneOptions& options, bool redraw) {
   if (options.Width != Options().Width || options.Height != Options().Height) {
     view_.InitImage(options.Width, options.Height);
@@ -135,7 +272,18 @@ void PictureChoices::ShowOptions() {
   hidden_->setChecked(options.Hidden);
   dimmed_->setChecked(options.Hidden && options.HiddenColor.has_value());
   bothEnds_->setChecked(options.BothEnds);
-  view_.SetCaption(caption_ + CaptionSuffix(options));
+  const Settings picture = model_.Current();
+  const PictureStyle style = StyleOf(picture);
+  for (int k = 0; k < 4; ++k) styles_[k]->setChecked(static_cast<int>(style) == k);
+  for (size_t k = 0; k < colourBy_.size(); ++k) {
+    if (colourBy_[k] != nullptr) colourBy_[k]->setChecked(static_cast<int>(options.Fill.What) == static_cast<int>(k));
+  }
+  for (size_t k = 0; k < maps_.size(); ++k) maps_[k]->setChecked(options.Colormap == static_cast<int>(k));
+  lights_[0]->setChecked(options.Light == Lighting{});
+  lights_[1]->setChecked(options.Light == kUpperLeftLight);
+  lights_[2]->setChecked(options.Light.What == Lighting::Kind::None);
+  smooth_->setChecked(options.Shading == 1);
+  view_.SetCaption(caption_ + CaptionSuffix(picture));
 }
 
 void PictureChoices::AskCurves() {
@@ -192,6 +340,17 @@ void PictureChoices::AskColours() {
           SetOptions(options);
         });
       });
+    });
+  });
+}
+
+void PictureChoices::AskFillColour() {
+  const SurfaceFill& fill = Options().Fill;
+  QColorDialog* dialog = OpenColourDialog(
+      QStringLiteral("Fill colour"), fill.What == SurfaceFill::Kind::Colour ? fill.Colour : kFirstFillColour);
+  connect(dialog, &QColorDialog::colorSelected, this, [this](const QColor& colour) {
+    RunHandler([this, colour] {
+      ChangeSurfaces(false, [colour](SceneOptions& o) { o.Fill = SurfaceFill{SurfaceFill::Kind::Colour, ToRgb(colour)}; });
     });
   });
 }

@@ -7,15 +7,16 @@
 namespace axo::desktop {
 
 SweepOutcome PictureDrawing::Draw(SweepHost& host, bool fit, SampleCache* samples) {
-  // Copies: the fields and the menu's options may change while this drawing yields.
-  FieldTexts fields = model_.Fields();
-  SceneOptions options = model_.Options();
-  options.Fit = fit;
-  PictureModel::Drawing drawing(model_, fields, options);
+  // A copy: the fields and the menu's options may change while this drawing yields.
+  Settings picture = model_.Current();
+  picture.Options.Fit = fit;
+  PictureModel::Drawing drawing(model_, picture);
   const DrawingWatchdog::Running keepExitReachable(watchdog_);
-  const SweepOutcome outcome = DrawWindowPicture(view_.Draw, fields, options, host, samples);
+  LabellingHost labelling(host, picture);
+  const SweepOutcome outcome = DrawWindowPicture(view_.Draw, picture, labelling, samples);
   if (fit) {
     // The fitted window, in the fields' shortest exact form: Start then draws the same.
+    FieldTexts& fields = picture.Fields;
     for (const auto edge : {&FieldTexts::X1, &FieldTexts::X2, &FieldTexts::Y1, &FieldTexts::Y2}) {
       fields.*edge = NumberText(FieldValue(fields.*edge));
       model_.SetField(edge, fields.*edge);

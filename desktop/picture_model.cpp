@@ -1,5 +1,7 @@
 #include "desktop/picture_model.h"
 
+#include <utility>
+
 #include "sweep/set_y2.h"
 
 namespace axo::desktop {
@@ -27,17 +29,21 @@ void PictureModel::SetOptions(const SceneOptions& options) {
   emit OptionsChanged();
 }
 
+void PictureModel::SetMore(std::vector<Settings> more) {
+  more_ = std::move(more);
+  emit OptionsChanged();
+}
+
 Settings PictureModel::Shown() const {
   if (hasDrawn_) return shown_;
   // The field holds the upper edge a drawing would take; nothing may derive it again.
-  return Settings{fields_, true, options_, {}};
+  return Current();
 }
 
-PictureModel::Drawing::Drawing(PictureModel& model, const FieldTexts& fields, const SceneOptions& options)
-    : model_(model) {
+PictureModel::Drawing::Drawing(PictureModel& model, const Settings& picture) : model_(model) {
   ++model_.running_;
   model_.hasDrawn_ = true;
-  model_.shown_ = Settings{fields, true, options, {}};
+  model_.shown_ = picture;
 }
 
 PictureModel::Drawing::~Drawing() {

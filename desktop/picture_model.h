@@ -1,11 +1,13 @@
 // The settings of the current picture, shared by the control panel, the navigation, the menu's
 // choices and its scene and export commands, which observe it: the thirteen field texts, the
-// scene options, the settings of the picture the window shows, and the drawings that run.
+// scene options, the picture's further surfaces, the settings of the picture the window shows,
+// and the drawings that run.
 #pragma once
 
 #include <QObject>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "scene/settings.h"
 #include "view/draw3d.h"
@@ -36,6 +38,15 @@ class PictureModel : public QObject {
   // OptionsChanged follows when they changed.
   void SetOptions(const SceneOptions& options);
 
+  // The surfaces after the first, as a scene gives them (the fields and options describe the
+  // first); OptionsChanged follows when they are set.
+  const std::vector<Settings>& More() const { return more_; }
+  void SetMore(std::vector<Settings> more);
+
+  // The picture as it stands: the fields (with the upper edge as they hold it), the options and
+  // the further surfaces.
+  Settings Current() const { return Settings{fields_, true, options_, more_}; }
+
   // The settings of the picture the window shows: those of the last drawing begun, with the
   // upper edge it drew with. Before the first drawing, the fields and options as they stand.
   Settings Shown() const;
@@ -49,7 +60,7 @@ class PictureModel : public QObject {
   // exception leaves it.
   class Drawing {
    public:
-    Drawing(PictureModel& model, const FieldTexts& fields, const SceneOptions& options);
+    Drawing(PictureModel& model, const Settings& picture);
     ~Drawing();
     Drawing(const Drawing&) = delete;
     Drawing& operator=(const Drawing&) = delete;
@@ -69,6 +80,7 @@ class PictureModel : public QObject {
  private:
   FieldTexts fields_;
   SceneOptions options_;
+  std::vector<Settings> more_;
   bool hasDrawn_ = false;
   Settings shown_;
   int running_ = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "desktop/number_text.h"
+#include "desktop/surface_drawing.h"
 #include "desktop/work_progress.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
@@ -311,8 +312,7 @@ void PictureNavigation::DrawFrame(bool fit) {
   frameAfterDrawing_ = false;
   fitAfterDrawing_ = false;
   inFrame_ = true;
-  const SceneOptions& options = model_.Options();
-  FrameHost host(&view_, options.CurvesR + options.CurvesS + 2, [this] { Abandon(); });
+  FrameHost host(&view_, PictureCurves(model_.Current()), [this] { Abandon(); });
   try {
     drawing_.Draw(host, fit, &samples_);
   } catch (const Cancelled&) {

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "desktop/file_dialogs.h"
@@ -67,7 +68,19 @@ std::vector<std::pair<std::string, std::string>> ChangedSettings(const Settings&
 }
 
 std::string RenderCommand(const Settings& settings, const std::string& output) {
-  std::string command = "axosurf-render";
+  // The command line sets the picture and its first surface only: the further surfaces go into a
+  // scene beside the picture, written by the shell from the lines that follow.
+  std::string sections;
+  for (const Settings& surface : settings.More) {
+    sections += std::string(kSurfaceSection) + "\n";
+    for (const auto& [name, value] : ChangedSettings(surface)) {
+      if (FindSetting(name)->Scope == SettingScope::Surface) sections += name + " = " + value + "\n";
+    }
+  }
+  std::string command;
+  const std::string scene = std::filesystem::path(output).replace_extension(".scene").string();
+  if (!settings.More.empty()) command = "cat > " + ShellWord(scene) + " <<'EOF'\n" + sections + "EOF\n";
+  command += "axosurf-render";
   for (const auto& [name, value] : ChangedSettings(settings)) {
     if (IsFlagSetting(name)) {
       if (value == "true") command += " --" + name;
@@ -75,6 +88,7 @@ std::string RenderCommand(const Settings& settings, const std::string& output) {
       command += " " + ShellWord("--" + name + "=" + value);
     }
   }
+  if (!settings.More.empty()) command += " " + ShellWord("--scene=" + scene);
   return command + " " + ShellWord("--output=" + output);
 }
 
@@ -158,6 +172,7 @@ void SceneCommands::Apply(const Settings& settings) {
     TDraw3D scratch;
     fields.Y2 = SetY2(scratch, fields.X1, fields.X2, fields.Y1, options.Width, options.Height);
   }
+  model_.SetMore(settings.More);
   choices_.SetOptions(options, false);
   model_.SetFields(fields);
   navigation_.DrawFrame(fit);

@@ -23,7 +23,9 @@ namespace axo::desktop {
 std::string ShellWord(std::string_view text);
 
 // "axosurf-render --name=value ... --output=picture.png": every setting that differs from the
-// renderer's default, y2 always, flags without a value.
+// renderer's default, y2 always, flags without a value. A picture of several surfaces has its
+// further surfaces written first into a scene named after the output ("picture.scene"), by a
+// here-document, which the renderer then reads.
 std::string RenderCommand(const Settings& settings, const std::string& output = "picture.png");
 
 // The settings a command states: those that differ from the default, y2 when given.
@@ -53,7 +55,7 @@ class SceneCommands : public QObject {
   void OpenScene(const QString& path);
   // Returns "" or why the file was not written (an existing file is then as it was).
   [[nodiscard]] QString SaveScene(const QString& path) const;
-  // Takes these settings into the fields and the options and draws.
+  // Takes these settings into the fields, the options and the further surfaces, and draws.
   void Apply(const Settings& settings);
 
   QMenu* Examples() const { return examples_; }

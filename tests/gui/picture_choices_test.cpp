@@ -77,7 +77,7 @@ TEST_F(ChoicesTest, TurnedOffTheRasterKeepsItsLastSize) {
 
 struct SuffixCase {
   const char* Name;
-  void (*Change)(SceneOptions&);
+  void (*Change)(Settings&);
   const char* Suffix;
 };
 
@@ -85,36 +85,65 @@ std::ostream& operator<<(std::ostream& out, const SuffixCase& c) {
   return out << c.Name;
 }
 
+constexpr SurfaceFill kByHeight{SurfaceFill::Kind::Z, {}};
+
 const SuffixCase kSuffixes[] = {
-    {"Default", [](SceneOptions&) {}, ""},
-    {"Hidden", [](SceneOptions& o) { o.Hidden = true; }, " — hidden"},
+    {"Default", [](Settings&) {}, ""},
+    {"Hidden", [](Settings& p) { p.Options.Hidden = true; }, " — hidden"},
     {"HiddenDimmedAndCurves",
-     [](SceneOptions& o) {
-       o.Hidden = true;
-       o.HiddenColor = Rgb{255, 200, 200};
-       o.CurvesR = 120;
-       o.CurvesS = 120;
+     [](Settings& p) {
+       p.Options.Hidden = true;
+       p.Options.HiddenColor = Rgb{255, 200, 200};
+       p.Options.CurvesR = 120;
+       p.Options.CurvesS = 120;
      },
      " — hidden dimmed, 120×120 curves"},
-    {"OneColour",
-     [](SceneOptions& o) {
-       o.Background = Rgb{0, 0, 0};
-     },
-     " — colours"},
+    {"OneColour", [](Settings& p) { p.Options.Background = Rgb{0, 0, 0}; }, " — colours"},
     {"BothEndsAndSize",
-     [](SceneOptions& o) {
-       o.BothEnds = true;
-       o.Width = 800;
+     [](Settings& p) {
+       p.Options.BothEnds = true;
+       p.Options.Width = 800;
      },
      " — both ends, 800×450"},
+    {"ShadedWithCurves", [](Settings& p) { p.Options.Fill = kByHeight; }, " — shaded with curves"},
+    {"ShadedSmoothUnlit",
+     [](Settings& p) {
+       p.Options.Fill = kByHeight;
+       p.Options.Lines = false;
+       p.Options.Shading = 1;
+       p.Options.Light = Lighting{Lighting::Kind::None};
+     },
+     " — shaded, smooth, no light"},
+    {"LightFromUpperLeft",
+     [](Settings& p) {
+       p.Options.Fill = kByHeight;
+       p.Options.Light = Lighting{Lighting::Kind::Direction, -45, 30};
+     },
+     " — shaded with curves, light from upper left"},
+    {"LightOfAScene",
+     [](Settings& p) {
+       p.Options.Fill = kByHeight;
+       p.Options.Light = Lighting{Lighting::Kind::Direction, 10, 20};
+     },
+     " — shaded with curves, light 10,20"},
+    // Light and shading change nothing in a wireframe.
+    {"LightWithoutFill", [](Settings& p) { p.Options.Light = Lighting{Lighting::Kind::None}; }, ""},
+    {"FurtherSurfaceFilled",
+     [](Settings& p) {
+       p.Options.Hidden = true;
+       p.More.emplace_back().Options.Fill = kByHeight;
+       p.More.back().Options.Lines = false;
+     },
+     " — 2 surfaces, shaded, hidden"},
+    {"SeveralWireframes", [](Settings& p) { p.More.resize(2); }, " — 3 surfaces"},
 };
 
 class SuffixTest : public ::testing::TestWithParam<SuffixCase> {};
 
-TEST_P(SuffixTest, NamesWhatDiffersFromTheDefault) {
-  SceneOptions options;
-  GetParam().Change(options);
-  EXPECT_EQ(desktop::CaptionSuffix(options).toStdString(), GetParam().Suffix);
+TEST_P(SuffixTest, NamesTheStyleAndWhatDiffersFromTheDefault) {
+  Settings picture;
+  GetParam().Change(picture);
+  EXPECT_EQ(desktop::CaptionSuffix(picture).toStdString(), GetParam().Suffix);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, SuffixTest, ::testing::ValuesIn(kSuffixes),
