@@ -58,14 +58,16 @@ QString CaptionSuffix(const Settings& picture) {
   if (SurfaceCount(picture) > 1) parts << QStringLiteral("%1 surfaces").arg(SurfaceCount(picture));
   const PictureStyle style = StyleOf(picture);
   if (style == PictureStyle::Shaded || style == PictureStyle::ShadedWithCurves) {
-    parts << (style == PictureStyle::Shaded ? QStringLiteral("shaded") : QStringLiteral("shaded with curves"));
+    parts << (style == PictureStyle::Shaded ? QStringLiteral("shaded")
+                                            : QStringLiteral("shaded with curves"));
     if (options.Shading == 1) parts << QStringLiteral("smooth");
     if (options.Light == kUpperLeftLight) {
       parts << QStringLiteral("light from upper left");
     } else if (options.Light.What == Lighting::Kind::None) {
       parts << QStringLiteral("no light");
     } else if (options.Light != standard.Light) {
-      parts << QStringLiteral("light ") + QString::fromStdString(FormatSetting(picture, "light").value_or(""));
+      parts << QStringLiteral("light ") +
+                   QString::fromStdString(FormatSetting(picture, "light").value_or(""));
     }
   }
   if (options.Hidden)
@@ -276,12 +278,13 @@ void PictureChoices::ShowOptions() {
   const PictureStyle style = StyleOf(picture);
   for (int k = 0; k < 4; ++k) styles_[k]->setChecked(static_cast<int>(style) == k);
   for (size_t k = 0; k < colourBy_.size(); ++k) {
-    if (colourBy_[k] != nullptr) colourBy_[k]->setChecked(static_cast<int>(options.Fill.What) == static_cast<int>(k));
+    if (colourBy_[k] != nullptr)
+      colourBy_[k]->setChecked(static_cast<int>(options.Fill.What) == static_cast<int>(k));
   }
   for (size_t k = 0; k < maps_.size(); ++k) maps_[k]->setChecked(options.Colormap == static_cast<int>(k));
-  lights_[0]->setChecked(options.Light == Lighting{});
-  lights_[1]->setChecked(options.Light == kUpperLeftLight);
-  lights_[2]->setChecked(options.Light.What == Lighting::Kind::None);
+  Light(Lighting::Kind::Headlight)->setChecked(options.Light == Lighting{});
+  Light(Lighting::Kind::Direction)->setChecked(options.Light == kUpperLeftLight);
+  Light(Lighting::Kind::None)->setChecked(options.Light.What == Lighting::Kind::None);
   smooth_->setChecked(options.Shading == 1);
   view_.SetCaption(caption_ + CaptionSuffix(picture));
 }
@@ -350,7 +353,9 @@ void PictureChoices::AskFillColour() {
       QStringLiteral("Fill colour"), fill.What == SurfaceFill::Kind::Colour ? fill.Colour : kFirstFillColour);
   connect(dialog, &QColorDialog::colorSelected, this, [this](const QColor& colour) {
     RunHandler([this, colour] {
-      ChangeSurfaces(false, [colour](SceneOptions& o) { o.Fill = SurfaceFill{SurfaceFill::Kind::Colour, ToRgb(colour)}; });
+      ChangeSurfaces(false, [colour](SceneOptions& o) {
+        o.Fill = SurfaceFill{SurfaceFill::Kind::Colour, ToRgb(colour)};
+      });
     });
   });
 }

@@ -6,8 +6,8 @@
 #pragma once
 
 #include <QAction>
-#include <QObject>
 #include <QMenu>
+#include <QObject>
 #include <QString>
 #include <array>
 #include <functional>
@@ -68,6 +68,7 @@ class PictureChoices : public QObject {
   QMenu* ColourByMenu() const { return colourByMenu_; }
   QAction* ColourMap(Colormap map) const { return maps_[static_cast<int>(map)]; }
   QMenu* ColourMapMenu() const { return mapMenu_; }
+  // Headlight, From upper left (Direction), None.
   QAction* Light(Lighting::Kind kind) const { return lights_[static_cast<int>(kind)]; }
   QMenu* LightMenu() const { return lightMenu_; }
   QAction* SmoothShading() const { return smooth_; }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QProcess>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -214,6 +215,29 @@ Watchdog::~Watchdog() {
   }
   cancelled_.notify_one();
   thread_.join();
+}
+
+void ChooseThroughMenu(QMenu* menu, QAction* entry) {
+  ASSERT_TRUE(menu->isVisible()) << menu->title().toStdString();
+  ClickThroughWindow(menu, Qt::LeftButton, menu->actionGeometry(entry).center());
+}
+
+void ChooseFromPictureMenu(desktop::ViewWindow& view, QMenu* submenu, QAction* entry) {
+  ClickThroughWindow(view.Image, Qt::RightButton, {200, 100});
+  ChooseThroughMenu(view.PictureMenu(), submenu->menuAction());
+  ChooseThroughMenu(submenu, entry);
+}
+
+std::string RunInShell(const QString& command, const QString& folder) {
+  QProcess shell;
+  shell.setWorkingDirectory(folder);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("PATH", QString(AXOSURF_RENDER_DIR) + ":" + environment.value("PATH"));
+  shell.setProcessEnvironment(environment);
+  shell.start("/bin/sh", {"-c", command});
+  if (!shell.waitForFinished(60000)) return "did not finish";
+  if (shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0) return {};
+  return "status " + std::to_string(shell.exitCode()) + ": " + shell.readAllStandardError().toStdString();
 }
 
 }  // namespace axo::guitest

@@ -143,6 +143,16 @@ void KeyThroughWindow(QWidget* window, Qt::Key key);
 // A wheel turn of delta eighths of a degree (120 a notch) over a point of the widget.
 void WheelThroughWindow(QWidget* widget, QPoint at, int delta);
 
+// Clicks an entry of an open menu as the user's click arrives, through the menu's window.
+void ChooseThroughMenu(QMenu* menu, QAction* entry);
+// Opens the picture's menu with a right click through the window, then chooses the entry of
+// its submenu through the menus' windows.
+void ChooseFromPictureMenu(desktop::ViewWindow& view, QMenu* submenu, QAction* entry);
+
+// Runs a command in a POSIX shell in the folder, with the renderer built here first on the path:
+// "" when it succeeded, else its exit status and what it wrote to standard error.
+std::string RunInShell(const QString& command, const QString& folder);
+
 // Ends the process with status 3 if it is still alive after the given time, unless the
 // watchdog was destroyed first: a test that would hang fails instead.
 class Watchdog {

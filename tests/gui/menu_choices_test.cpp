@@ -27,9 +27,9 @@ namespace {
 // The renderer's core picture for these settings, as axosurf-render draws it.
 TDraw3D CoreScene(const Settings& settings) {
   TDraw3D draw;
-  FieldTexts fields = settings.Fields;
+  Settings picture = settings;
   CoreHost host;
-  RenderScene(draw, fields, settings.Y2Given, settings.Options, host);
+  RenderPicture(draw, picture, host);
   return draw;
 }
 
@@ -148,12 +148,6 @@ TEST_F(MenuTest, DragWithOptionsDrawsFramesWithThem) {
   ExpectRenderersPicture();
 }
 
-// Clicks an entry of an open menu as the user's click arrives, through the menu's window.
-void ChooseThroughMenu(QMenu* menu, QAction* entry) {
-  ASSERT_TRUE(menu->isVisible());
-  ClickThroughWindow(menu, Qt::LeftButton, menu->actionGeometry(entry).center());
-}
-
 // A choice from the picture's menu while Start draws: the drawing runs to its end as it began,
 // then the choice takes effect.
 struct ChoiceDuringStartCase {
@@ -187,6 +181,13 @@ const ChoiceDuringStartCase kChoicesDuringStart[] = {
        EXPECT_EQ(p.Fields().S1, "0");
        EXPECT_EQ(p.Choices->Options().CurvesR, 48);
      }},
+    {"Shaded",
+     [](desktop::TControl_Panel& p) {
+       QMenu* style = p.Choices->StyleMenu();
+       ChooseThroughMenu(p.Draw3D->PictureMenu(), style->menuAction());
+       ChooseThroughMenu(style, p.Choices->Style(desktop::PictureStyle::Shaded));
+     },
+     [](desktop::TControl_Panel& p) { EXPECT_EQ(p.Choices->Options().Fill.What, SurfaceFill::Kind::Z); }},
 };
 
 class ChoiceDuringStartTest : public MenuTest, public ::testing::WithParamInterface<ChoiceDuringStartCase> {};
@@ -269,6 +270,10 @@ const CancelCase kCancels[] = {
      [](desktop::TControl_Panel& p) { return p.Choices->Colours(); },
      {"Line colour"},
      "Background colour"},
+    {"FillColour",
+     [](desktop::TControl_Panel& p) { return p.Choices->ColourBy(SurfaceFill::Kind::Colour); },
+     {},
+     "Fill colour"},
     {"OpenScene",
      [](desktop::TControl_Panel& p) { return p.Scenes->OpenSceneEntry(); },
      {},
@@ -288,7 +293,8 @@ TEST_P(CancelTest, ChangesNothing) {
   ClickStart();
   const Settings before = Current();
   const std::string caption = Caption();
-  Trigger(c.Entry(*panel));
+  QAction* entry = c.Entry(*panel);
+  Trigger(entry);
   for (const QString& title : c.AcceptFirst) {
     auto* dialog = OpenDialog<QDialog>(title);
     ASSERT_NE(dialog, nullptr) << title.toStdString();
@@ -303,6 +309,7 @@ TEST_P(CancelTest, ChangesNothing) {
   EXPECT_EQ(Current().Options, before.Options);
   EXPECT_EQ(panel->Fields().X1, before.Fields.X1);
   EXPECT_EQ(Caption(), caption);
+  EXPECT_FALSE(entry->isChecked());
   EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(FieldTexts{})), "");
 }
 
@@ -346,22 +353,34 @@ TEST(RenderCommand, StatesWhatDiffersQuotedForTheShell) {
       "axosurf-render '--x=it'\\''s' '--z=2 * sin(s)' --y2=4.2 --curves=120,50 --hidden '--output=a b.png'");
 }
 
+// The surfaces after the first go into a scene that the shell writes before the renderer reads it.
+TEST(RenderCommand, WritesFurtherSurfacesIntoASceneBesideThePicture) {
+  Settings settings;
+  settings.Options.Fill = SurfaceFill{SurfaceFill::Kind::Z, {}};
+  Settings& plane = settings.More.emplace_back();
+  plane.Fields.RovZ = "0";
+  plane.Fields.Alfa = "80";  // the picture's, not the surface's: left out
+  plane.Options.Fill = SurfaceFill{SurfaceFill::Kind::Colour, Rgb{0x80, 0x90, 0xa0}};
+  settings.More.emplace_back();
+  EXPECT_EQ(desktop::RenderCommand(settings, "out/a b.svg"),
+            "cat > 'out/a b.scene' <<'EOF'\n"
+            "[surface]\n"
+            "z = 0\n"
+            "fill = 8090a0\n"
+            "[surface]\n"
+            "EOF\n"
+            "axosurf-render --fill=z '--scene=out/a b.scene' '--output=out/a b.svg'");
+}
+
 // The copied command, run by a shell with axosurf-render, writes the picture the window shows.
 class CopyAsCommandTest : public MenuTest {
  protected:
   void ExpectCommandDrawsTheShownPicture() {
     Trigger(panel->Scenes->CopyAsCommand());
     const QString command = QGuiApplication::clipboard()->text();
-    ASSERT_TRUE(command.startsWith("axosurf-render ")) << command.toStdString();
+    ASSERT_TRUE(command.contains("axosurf-render ")) << command.toStdString();
     QTemporaryDir dir;
-    QProcess shell;
-    shell.setWorkingDirectory(dir.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PATH", QString(AXOSURF_RENDER_DIR) + ":" + environment.value("PATH"));
-    shell.setProcessEnvironment(environment);
-    shell.start("/bin/sh", {"-c", command});
-    ASSERT_TRUE(shell.waitForFinished(60000));
-    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(RunInShell(command, dir.path()), "");
     EXPECT_EQ(DifferingPixels(QImage(dir.filePath("picture.png")), view->Draw), 0) << command.toStdString();
   }
 };
@@ -402,6 +421,29 @@ TEST_F(CopyAsCommandTest, AfterTurningZoomingAndEveryChoice) {
   ASSERT_EQ(view->Draw.ImageWidth(), 640);
   ExpectRenderersPicture();
   ExpectCommandDrawsTheShownPicture();
+}
+
+TEST_F(CopyAsCommandTest, ShadedPicture) {
+  ClickStart();
+  ChooseFromPictureMenu(*view, panel->Choices->StyleMenu(),
+                        panel->Choices->Style(desktop::PictureStyle::ShadedWithCurves));
+  ChooseFromPictureMenu(*view, panel->Choices->ColourMapMenu(),
+                        panel->Choices->ColourMap(Colormap::Coolwarm));
+  ChooseFromPictureMenu(*view, panel->Choices->LightMenu(), panel->Choices->Light(Lighting::Kind::Direction));
+  ClickThroughWindow(view->Image, Qt::RightButton, {200, 100});
+  ChooseThroughMenu(view->PictureMenu(), panel->Choices->SmoothShading());
+  ASSERT_EQ(Options().Shading, 1);
+  ExpectCommandDrawsTheShownPicture();
+}
+
+TEST_F(CopyAsCommandTest, SceneOfTwoSurfaces) {
+  const std::string path = ::testing::TempDir() + "axosurf_gui_two.scene";
+  std::ofstream(path) << "fill = z\nlines = false\n[surface]\nx = r\ny = s\nz = 0\nr1 = -5\nr2 = 5\n"
+                         "s1 = -5\ns2 = 5\nfill = 8090a0\n";
+  panel->Scenes->OpenScene(QString::fromStdString(path));
+  ASSERT_EQ(Current().More.size(), 1u);
+  ExpectCommandDrawsTheShownPicture();
+  std::remove(path.c_str());
 }
 
 // Scene files: saved and opened back, and scenes that cannot be taken.

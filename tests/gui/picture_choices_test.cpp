@@ -98,7 +98,11 @@ const SuffixCase kSuffixes[] = {
        p.Options.CurvesS = 120;
      },
      " — hidden dimmed, 120×120 curves"},
-    {"OneColour", [](Settings& p) { p.Options.Background = Rgb{0, 0, 0}; }, " — colours"},
+    {"OneColour",
+     [](Settings& p) {
+       p.Options.Background = Rgb{0, 0, 0};
+     },
+     " — colours"},
     {"BothEndsAndSize",
      [](Settings& p) {
        p.Options.BothEnds = true;

@@ -43,10 +43,26 @@ TEST_F(PictureMenuTest, RightClickOpensTheMenuWithoutRecomputingTheUpperEdge) {
   ASSERT_TRUE(view->PictureMenu()->isVisible());
   QStringList entries;
   for (QAction* action : view->PictureMenu()->actions()) entries << action->text();
-  EXPECT_EQ(entries, (QStringList{"Save picture as…", "Copy picture", "Copy as command", "", "Hidden lines",
-                                  "Hidden lines dimmed", "Both ends", "Curves…", "Colours…", "Fit to surface",
-                                  "Picture follows window", "Style", "Colour by", "Colour map", "Light",
-                                  "Smooth shading", "", "Examples", "Open scene…", "Save scene as…",
+  EXPECT_EQ(entries, (QStringList{"Save picture as…",
+                                  "Copy picture",
+                                  "Copy as command",
+                                  "",
+                                  "Hidden lines",
+                                  "Hidden lines dimmed",
+                                  "Both ends",
+                                  "Curves…",
+                                  "Colours…",
+                                  "Fit to surface",
+                                  "Picture follows window",
+                                  "Style",
+                                  "Colour by",
+                                  "Colour map",
+                                  "Light",
+                                  "Smooth shading",
+                                  "",
+                                  "Examples",
+                                  "Open scene…",
+                                  "Save scene as…",
                                   "Export"}));
   view->PictureMenu()->hide();
   EXPECT_EQ(panel->EditY2->text(), "4.2");

@@ -1,0 +1,335 @@
+// Shaded pictures and pictures of several surfaces: the Style, Colour by, Colour map, Light and
+// Smooth shading entries chosen through the menus' windows, scenes of several surfaces opened,
+// turned, saved and exported, and the messages that name a surface. Every picture is the one
+// the renderer draws for the settings then in force.
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <fstream>
+#include <ostream>
+
+#include "desktop/scene_commands.h"
+#include "export/scene_io.h"
+#include "gui_support.h"
+#include "scene/render_scene.h"
+
+namespace axo::guitest {
+namespace {
+
+using desktop::PictureChoices;
+using desktop::PictureStyle;
+
+constexpr char kCaption[] = "Orthographic Axonometry of Parametric Surface";
+
+// The renderer's picture of these settings.
+TDraw3D RenderersPicture(const Settings& settings) {
+  TDraw3D draw;
+  Settings picture = settings;
+  CoreHost host;
+  RenderPicture(draw, picture, host);
+  return draw;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The default torus, filled by height, with a plane through its middle in one colour.
+constexpr char kTorusAndPlane[] =
+    "fill = z\n"
+    "[surface]\n"
+    "x = r\n"
+    "y = s\n"
+    "z = 0\n"
+    "r1 = -5\n"
+    "r2 = 5\n"
+    "s1 = -5\n"
+    "s2 = 5\n"
+    "curves = 10\n"
+    "fill = 8090a0\n";
+
+class ShadedTest : public ProgramTest {
+ protected:
+  Settings Current() const { return panel->Scenes->Current(); }
+  const SceneOptions& Options() const { return panel->Choices->Options(); }
+  std::string Caption() const { return view->windowTitle().toStdString(); }
+  void ExpectRenderersPicture() {
+    const TDraw3D expected = RenderersPicture(Current());
+    EXPECT_EQ(RasterDifference(view->Draw, expected), "");
+    EXPECT_EQ(ShownDifferences(*view, expected), 0);
+  }
+  // Turns the picture by a drag through the window; the frames are drawn on the way.
+  void Drag() {
+    PressThroughWindow(view->Image, Qt::LeftButton, {100, 100});
+    MoveThroughWindow(view->Image, {115, 105});
+    QCoreApplication::processEvents();
+    MoveThroughWindow(view->Image, {130, 110});
+    ReleaseThroughWindow(view->Image, Qt::LeftButton, {130, 110});
+    QCoreApplication::processEvents();
+  }
+  // Opens a scene of this text through the menu's "Open scene…" and its dialog.
+  void OpenScene(const std::string& text) {
+    const std::string path = scenes.filePath("opened.scene").toStdString();
+    std::ofstream(path) << text;
+    ClickThroughWindow(view->Image, Qt::RightButton, {200, 100});
+    ChooseThroughMenu(view->PictureMenu(), panel->Scenes->OpenSceneEntry());
+    QFileDialog* dialog = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<QFileDialog*>(window); found != nullptr && found->isVisible())
+        dialog = found;
+    }
+    ASSERT_NE(dialog, nullptr);
+    emit dialog->fileSelected(QString::fromStdString(path));
+    dialog->reject();
+    QCoreApplication::processEvents();
+  }
+  QTemporaryDir scenes;
+};
+
+// Entries of the shading menus chosen one after another after a Start.
+struct Choice {
+  QMenu* (PictureChoices::*Menu)() const;
+  QAction* Entry;
+};
+
+struct StyleCase {
+  const char* Name;
+  std::vector<Choice> (*Choices)(const PictureChoices&);
+  void (*Check)(const SceneOptions&);
+  const char* Suffix;
+};
+
+std::ostream& operator<<(std::ostream& out, const StyleCase& c) {
+  return out << c.Name;
+}
+
+Choice StyleChoice(const PictureChoices& c, PictureStyle style) {
+  return {&PictureChoices::StyleMenu, c.Style(style)};
+}
+
+const StyleCase kStyles[] = {
+    {"Shaded", [](const PictureChoices& c) { return std::vector{StyleChoice(c, PictureStyle::Shaded)}; },
+     [](const SceneOptions& o) {
+       EXPECT_EQ(o.Fill, (SurfaceFill{SurfaceFill::Kind::Z, {}}));
+       EXPECT_FALSE(o.Lines);
+     },
+     " — shaded"},
+    {"ShadedWithCurves",
+     [](const PictureChoices& c) { return std::vector{StyleChoice(c, PictureStyle::ShadedWithCurves)}; },
+     [](const SceneOptions& o) {
+       EXPECT_EQ(o.Fill.What, SurfaceFill::Kind::Z);
+       EXPECT_TRUE(o.Lines);
+     },
+     " — shaded with curves"},
+    // Back to the wireframe: the default picture, byte for byte.
+    {"ShadedThenWireframe",
+     [](const PictureChoices& c) {
+       return std::vector{StyleChoice(c, PictureStyle::Shaded), StyleChoice(c, PictureStyle::Wireframe)};
+     },
+     [](const SceneOptions& o) { EXPECT_EQ(o.Fill.What, SurfaceFill::Kind::None); }, ""},
+    {"ShadedThenHiddenLines",
+     [](const PictureChoices& c) {
+       return std::vector{StyleChoice(c, PictureStyle::Shaded), StyleChoice(c, PictureStyle::HiddenLines)};
+     },
+     [](const SceneOptions& o) {
+       EXPECT_EQ(o.Fill.What, SurfaceFill::Kind::None);
+       EXPECT_TRUE(o.Hidden);
+     },
+     " — hidden"},
+    // A colouring given to a wireframe fills it, the curves over the fill.
+    {"ColourByR",
+     [](const PictureChoices& c) {
+       return std::vector{Choice{&PictureChoices::ColourByMenu, c.ColourBy(SurfaceFill::Kind::R)}};
+     },
+     [](const SceneOptions& o) {
+       EXPECT_EQ(o.Fill.What, SurfaceFill::Kind::R);
+       EXPECT_TRUE(o.Lines);
+     },
+     " — shaded with curves"},
+    // A map chosen for a wireframe shows: the surface is filled by height.
+    {"ColourMapFillsAWireframe",
+     [](const PictureChoices& c) {
+       return std::vector{Choice{&PictureChoices::ColourMapMenu, c.ColourMap(Colormap::Magma)}};
+     },
+     [](const SceneOptions& o) {
+       EXPECT_EQ(o.Fill.What, SurfaceFill::Kind::Z);
+       EXPECT_EQ(o.Colormap, static_cast<int>(Colormap::Magma));
+     },
+     " — shaded with curves"},
+    {"SmoothFromUpperLeft",
+     [](const PictureChoices& c) {
+       return std::vector{StyleChoice(c, PictureStyle::Shaded),
+                          Choice{&PictureChoices::LightMenu, c.Light(Lighting::Kind::Direction)},
+                          Choice{nullptr, c.SmoothShading()}};
+     },
+     [](const SceneOptions& o) {
+       EXPECT_EQ(o.Light, (Lighting{Lighting::Kind::Direction, -45, 30}));
+       EXPECT_EQ(o.Shading, 1);
+     },
+     " — shaded, smooth, light from upper left"},
+    {"NoLight",
+     [](const PictureChoices& c) {
+       return std::vector{StyleChoice(c, PictureStyle::ShadedWithCurves),
+                          Choice{&PictureChoices::LightMenu, c.Light(Lighting::Kind::None)}};
+     },
+     [](const SceneOptions& o) { EXPECT_EQ(o.Light.What, Lighting::Kind::None); },
+     " — shaded with curves, no light"},
+};
+
+class StyleTest : public ShadedTest, public ::testing::WithParamInterface<StyleCase> {};
+
+TEST_P(StyleTest, DrawsTheRenderersPictureInStartFramesAndTheCaption) {
+  const StyleCase& c = GetParam();
+  ClickStart();
+  for (const Choice& choice : c.Choices(*panel->Choices)) {
+    if (choice.Menu == nullptr) {
+      ClickThroughWindow(view->Image, Qt::RightButton, {200, 100});
+      ChooseThroughMenu(view->PictureMenu(), choice.Entry);
+    } else {
+      ChooseFromPictureMenu(*view, (panel->Choices->*choice.Menu)(), choice.Entry);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(choice.Entry->isChecked()) << choice.Entry->text().toStdString();
+    ExpectRenderersPicture();
+  }
+  c.Check(Options());
+  EXPECT_EQ(Caption(), std::string(kCaption) + c.Suffix);
+  EXPECT_TRUE(panel->Choices->Style(desktop::StyleOf(Current()))->isChecked());
+  if (std::string(c.Suffix).empty()) {
+    EXPECT_EQ(RasterDifference(view->Draw, CoreDrawing(FieldTexts{})), "");
+  }
+  Drag();
+  EXPECT_NE(panel->Fields().Alfa, "30");
+  ExpectRenderersPicture();
+  ClickStart();
+  ExpectRenderersPicture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shading, StyleTest, ::testing::ValuesIn(kStyles),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ShadedTest, OneColourFillsWithTheColourChosen) {
+  ClickStart();
+  ChooseFromPictureMenu(*view, panel->Choices->ColourByMenu(),
+                        panel->Choices->ColourBy(SurfaceFill::Kind::Colour));
+  QColorDialog* dialog = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<QColorDialog*>(window); found != nullptr && found->isVisible())
+      dialog = found;
+  }
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), "Fill colour");
+  dialog->setCurrentColor(QColor(0x20, 0x80, 0x40));
+  dialog->accept();
+  EXPECT_EQ(Options().Fill, (SurfaceFill{SurfaceFill::Kind::Colour, Rgb{0x20, 0x80, 0x40}}));
+  EXPECT_TRUE(panel->Choices->ColourBy(SurfaceFill::Kind::Colour)->isChecked());
+  EXPECT_FALSE(panel->Choices->ColourBy(SurfaceFill::Kind::Z)->isChecked());
+  ExpectRenderersPicture();
+}
+
+TEST_F(ShadedTest, SceneOfTwoSurfacesOpensDrawsTurnsAndKeepsBoth) {
+  OpenScene(kTorusAndPlane);
+  ASSERT_EQ(Current().More.size(), 1u);
+  EXPECT_EQ(Current().More[0].Fields.RovZ, "0");
+  EXPECT_EQ(Caption(), std::string(kCaption) + " — 2 surfaces, shaded with curves");
+  ExpectRenderersPicture();
+  // The renderer given the scene file itself draws the same.
+  Settings file;
+  ASSERT_EQ(LoadScene(scenes.filePath("opened.scene").toStdString(), file), "");
+  EXPECT_EQ(RasterDifference(view->Draw, RenderersPicture(file)), "");
+
+  Drag();
+  EXPECT_EQ(Current().More.size(), 1u);
+  ExpectRenderersPicture();
+  // The panel edits the first surface; the plane stays as the scene gave it.
+  FocusEdit(panel->EditRovZ);
+  panel->EditRovZ->setText("3*sin(s)");
+  ClickStart();
+  EXPECT_EQ(Current().Fields.RovZ, "3*sin(s)");
+  EXPECT_EQ(Current().More[0].Fields.RovZ, "0");
+  ExpectRenderersPicture();
+
+  const std::string saved = scenes.filePath("saved.scene").toStdString();
+  ASSERT_EQ(panel->Scenes->SaveScene(QString::fromStdString(saved)), "");
+  Settings reread;
+  ASSERT_EQ(LoadScene(saved, reread), "");
+  ASSERT_EQ(reread.More.size(), 1u);
+  EXPECT_EQ(reread.More[0].Options.Fill, (SurfaceFill{SurfaceFill::Kind::Colour, Rgb{0x80, 0x90, 0xa0}}));
+  EXPECT_EQ(reread.More[0].Options.CurvesR, 10);
+  EXPECT_EQ(RasterDifference(view->Draw, RenderersPicture(reread)), "");
+}
+
+// The style is the picture's: every surface takes it, and keeps the colours it has.
+TEST_F(ShadedTest, StyleAppliesToEverySurface) {
+  OpenScene(kTorusAndPlane);
+  ChooseFromPictureMenu(*view, panel->Choices->StyleMenu(), panel->Choices->Style(PictureStyle::Shaded));
+  ASSERT_EQ(Current().More.size(), 1u);
+  EXPECT_FALSE(Current().Options.Lines);
+  EXPECT_FALSE(Current().More[0].Options.Lines);
+  EXPECT_EQ(Current().More[0].Options.Fill.What, SurfaceFill::Kind::Colour);
+  EXPECT_EQ(Caption(), std::string(kCaption) + " — 2 surfaces, shaded");
+  ExpectRenderersPicture();
+  ChooseFromPictureMenu(*view, panel->Choices->StyleMenu(), panel->Choices->Style(PictureStyle::Wireframe));
+  EXPECT_EQ(Current().More[0].Options.Fill.What, SurfaceFill::Kind::None);
+  EXPECT_EQ(Caption(), std::string(kCaption) + " — 2 surfaces");
+  ExpectRenderersPicture();
+}
+
+// A message or fault of the second surface, in Start's box and in a frame's: it names the
+// surface as the renderer does.
+struct SurfaceFailureCase {
+  const char* Name;
+  const char* SecondZ;
+  const char* Title;
+  const char* Text;
+};
+
+std::ostream& operator<<(std::ostream& out, const SurfaceFailureCase& c) {
+  return out << c.Name;
+}
+
+const SurfaceFailureCase kSurfaceFailures[] = {
+    {"Message", "1/(r-r)", "Error", "surface 2: Dělení nulou"},
+    {"Fault", "exp(1000)", "axosurf", "surface 2: Floating point overflow."},
+};
+
+class SurfaceFailureTest : public ShadedTest, public ::testing::WithParamInterface<SurfaceFailureCase> {};
+
+TEST_P(SurfaceFailureTest, NamesTheSurfaceInTheBoxAndTheExport) {
+  const SurfaceFailureCase& c = GetParam();
+  boxesExpected = true;
+  OpenScene(std::string("[surface]\nx = r\ny = s\nz = ") + c.SecondZ + "\n");
+  ExpectOneErrorBox(boxes->Seen(), c.Title, QString::fromUtf8(c.Text));
+  // A file says so in a sentence.
+  QString why = QString::fromUtf8(c.Text);
+  why[0] = why[0].toUpper();
+  EXPECT_EQ(panel->Exports->Export(desktop::ExportKind::Svg, scenes.filePath("failed.svg")), why);
+  EXPECT_FALSE(QFile::exists(scenes.filePath("failed.svg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shading, SurfaceFailureTest, ::testing::ValuesIn(kSurfaceFailures),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// SVG and PDF of a shaded picture of two surfaces: the renderer's file, fills and all, byte for
+// byte.
+class VectorExportTest : public ShadedTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VectorExportTest, IsTheRenderersFile) {
+  const QString suffix = GetParam();
+  OpenScene(kTorusAndPlane);
+  const desktop::ExportKind kind = suffix == "svg" ? desktop::ExportKind::Svg : desktop::ExportKind::Pdf;
+  ASSERT_EQ(panel->Exports->Export(kind, scenes.filePath("desktop." + suffix)), "");
+  const QString command =
+      QString::fromStdString(desktop::RenderCommand(Current(), "renderer." + suffix.toStdString()));
+  ASSERT_EQ(RunInShell(command, scenes.path()), "");
+  const std::string written = Contents(scenes.filePath("desktop." + suffix).toStdString());
+  EXPECT_EQ(written, Contents(scenes.filePath("renderer." + suffix).toStdString()));
+  EXPECT_GT(written.size(), 1000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shading, VectorExportTest, ::testing::Values("svg", "pdf"));
+
+}  // namespace
+}  // namespace axo::guitest
