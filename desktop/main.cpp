@@ -3,9 +3,11 @@
 #include <QApplication>
 
 #include "desktop/control_panel.h"
+#include "desktop/frame_memory.h"
 #include "platform/application.h"
 
 int main(int argc, char* argv[]) {
+  axo::desktop::KeepFrameMemory();
   const QApplication application(argc, argv);
   axo::platform::InitializeApplication();
   const auto panel = axo::platform::CreateForm<axo::desktop::TControl_Panel>(true);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "desktop/control_panel.h"
+#include "desktop/frame_memory.h"
 #include "desktop/window_sweep_host.h"
 #include "platform/application.h"
 
@@ -95,12 +96,17 @@ BENCHMARK(BM_DefaultDrawingSplit)->Unit(benchmark::kMillisecond);
 
 // A drag in the picture, one frame per iteration: from the mouse event to the new picture on the
 // screen (the frame is drawn once control is back in the event loop, as in the program).
-// Arguments: hidden lines (0 or 1) and the curves across each parameter.
+// Arguments: hidden lines (0 or 1), the curves across each parameter, and the style of a filled
+// surface (0: none, a wireframe; 1: shaded by height; 2: shaded with its curves over the fill).
 void BM_DragFrame(benchmark::State& state) {
   TControl_Panel& panel = Panel();
   axo::SceneOptions options = panel.Choices->Options();
   options.Hidden = state.range(0) != 0;
   options.CurvesR = options.CurvesS = static_cast<int>(state.range(1));
+  if (state.range(2) != 0) {
+    options.Fill = axo::SurfaceFill{axo::SurfaceFill::Kind::Z, {}};
+    options.Lines = state.range(2) == 2;
+  }
   panel.Choices->SetOptions(options, false);
   QWidget* image = panel.Draw3D->Image;
   const auto send = [image](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -119,10 +125,13 @@ void BM_DragFrame(benchmark::State& state) {
   panel.Choices->SetOptions(axo::SceneOptions{}, false);
 }
 BENCHMARK(BM_DragFrame)
-    ->ArgNames({"hidden", "curves"})
-    ->Args({0, 50})
-    ->Args({1, 50})
-    ->Args({1, 200})
+    ->ArgNames({"hidden", "curves", "shaded"})
+    ->Args({0, 50, 0})
+    ->Args({1, 50, 0})
+    ->Args({1, 200, 0})
+    ->Args({0, 50, 1})
+    ->Args({0, 50, 2})
+    ->Args({0, 200, 2})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
@@ -137,6 +146,7 @@ BENCHMARK(BM_RepaintPicture)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char* argv[]) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  axo::desktop::KeepFrameMemory();  // as the program does
   const QApplication application(argc, argv);
   axo::platform::InitializeApplication();
   benchmark::Initialize(&argc, argv);
