@@ -97,7 +97,8 @@ BENCHMARK(BM_DefaultDrawingSplit)->Unit(benchmark::kMillisecond);
 // A drag in the picture, one frame per iteration: from the mouse event to the new picture on the
 // screen (the frame is drawn once control is back in the event loop, as in the program).
 // Arguments: hidden lines (0 or 1), the curves across each parameter, and the style of a filled
-// surface (0: none, a wireframe; 1: shaded by height; 2: shaded with its curves over the fill).
+// surface (0: none, a wireframe; 1: shaded by height; 2: shaded with its curves over the fill),
+// and the surfaces (2: a plane through the torus, in the same style).
 void BM_DragFrame(benchmark::State& state) {
   TControl_Panel& panel = Panel();
   axo::SceneOptions options = panel.Choices->Options();
@@ -106,6 +107,14 @@ void BM_DragFrame(benchmark::State& state) {
   if (state.range(2) != 0) {
     options.Fill = axo::SurfaceFill{axo::SurfaceFill::Kind::Z, {}};
     options.Lines = state.range(2) == 2;
+  }
+  if (state.range(3) == 2) {
+    axo::Settings plane;
+    plane.Fields.RovX = "r", plane.Fields.RovY = "s", plane.Fields.RovZ = "0";
+    plane.Fields.R1 = plane.Fields.S1 = "-5";
+    plane.Fields.R2 = plane.Fields.S2 = "5";
+    plane.Options = options;
+    panel.Model.SetMore({plane});
   }
   panel.Choices->SetOptions(options, false);
   QWidget* image = panel.Draw3D->Image;
@@ -122,16 +131,18 @@ void BM_DragFrame(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
   send(QEvent::MouseButtonRelease, QPoint(300, 200), Qt::NoButton);
+  panel.Model.SetMore({});
   panel.Choices->SetOptions(axo::SceneOptions{}, false);
 }
 BENCHMARK(BM_DragFrame)
-    ->ArgNames({"hidden", "curves", "shaded"})
-    ->Args({0, 50, 0})
-    ->Args({1, 50, 0})
-    ->Args({1, 200, 0})
-    ->Args({0, 50, 1})
-    ->Args({0, 50, 2})
-    ->Args({0, 200, 2})
+    ->ArgNames({"hidden", "curves", "shaded", "surfaces"})
+    ->Args({0, 50, 0, 1})
+    ->Args({1, 50, 0, 1})
+    ->Args({1, 200, 0, 1})
+    ->Args({0, 50, 1, 1})
+    ->Args({0, 50, 2, 1})
+    ->Args({0, 200, 2, 1})
+    ->Args({0, 50, 2, 2})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
