@@ -160,10 +160,12 @@ QString ExportCommands::Export(ExportKind kind, const QString& path, int frames)
     case ExportKind::Obj:
     case ExportKind::Stl:
     case ExportKind::Ply: {
-      ExportHost host(&view_, watchdog_, options.CurvesR + 1);
-      std::shared_ptr<const SurfaceGrid> grid;
-      outcome = EvaluateGrid(shown, host, grid);
-      if (WhyNoFile(outcome).empty()) error = WriteMeshFile(*grid, file);
+      // One surface alone is evaluated without its second sweep's curves.
+      ExportHost host(&view_, watchdog_, DrawsSurfaces(shown) ? PictureCurves(shown) : options.CurvesR + 1);
+      std::vector<std::shared_ptr<const SurfaceGrid>> grids;
+      outcome = EvaluateGrids(shown, host, grids);
+      surface = host.Surface();
+      if (WhyNoFile(outcome).empty()) error = WriteMeshFile(MeshSurfacesOf(shown, grids), file);
       break;
     }
   }

@@ -1,5 +1,5 @@
 // The menu's Export entries: the picture shown as SVG or PDF lines, a turntable of it as an
-// animated GIF, its surface as an OBJ, STL or PLY mesh, through the renderer's writers. Each
+// animated GIF, its surfaces as an OBJ, STL or PLY mesh, through the renderer's writers. Each
 // export draws afresh from the shown picture's settings, off the screen, under the watchdog;
 // one that takes longer than half a second shows a progress dialog that can cancel it, also
 // inside a long evaluation. Only a complete drawing makes a file.

@@ -96,14 +96,24 @@ DrawingOutcome DrawTurn(const Settings& settings, int frames, FileDrawingHost& h
   return {DrawingEnd::Message, turned.Message};
 }
 
-DrawingOutcome EvaluateGrid(const Settings& settings, FileDrawingHost& host,
-                            std::shared_ptr<const SurfaceGrid>& grid) {
+DrawingOutcome EvaluateGrids(const Settings& settings, FileDrawingHost& host,
+                             std::vector<std::shared_ptr<const SurfaceGrid>>& grids) {
   return RunDrawing([&] {
     TDraw3D draw;
-    FieldTexts fields = settings.Fields;
-    const SceneOutcome evaluated = EvaluateSurface(draw, fields, settings.Y2Given, settings.Options, host);
-    grid = evaluated.Grid;
-    return host.Outcome(evaluated.Sweep, draw);
+    Settings picture = settings;
+    try {
+      // Several surfaces are evaluated as their picture is, as the renderer does; one alone
+      // without drawing.
+      const SceneOutcome evaluated =
+          DrawsSurfaces(picture)
+              ? RenderPicture(draw, picture, host)
+              : EvaluateSurface(draw, picture.Fields, picture.Y2Given, picture.Options, host);
+      grids = evaluated.Grids.empty() ? std::vector{evaluated.Grid} : evaluated.Grids;
+      return host.Outcome(evaluated.Sweep, draw);
+    } catch (const SurfaceFault& fault) {
+      host.FaultAt(fault.Surface());
+      throw;
+    }
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "export/vector_picture.h"
 #include "runtime/fp_fault.h"
@@ -93,9 +94,9 @@ DrawingOutcome DrawLines(const Settings& settings, FileDrawingHost& host, Vector
 // drawn (see DrawTurntable); the outcome is that of the first frame that failed, the host's
 // surface the one at which it failed.
 DrawingOutcome DrawTurn(const Settings& settings, int frames, FileDrawingHost& host, FrameConsumer& consumer);
-// The samples of the (first) surface of these settings, as the mesh writers take them; whole when
-// the drawing is complete.
-DrawingOutcome EvaluateGrid(const Settings& settings, FileDrawingHost& host,
-                            std::shared_ptr<const SurfaceGrid>& grid);
+// The samples of every surface of these settings, as the mesh writers take them; whole when the
+// drawing is complete.
+DrawingOutcome EvaluateGrids(const Settings& settings, FileDrawingHost& host,
+                             std::vector<std::shared_ptr<const SurfaceGrid>>& grids);
 
 }  // namespace axo::desktop

@@ -4,6 +4,7 @@
 // the renderer draws for the settings then in force.
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <fstream>
@@ -312,24 +313,47 @@ TEST_P(SurfaceFailureTest, NamesTheSurfaceInTheBoxAndTheExport) {
 INSTANTIATE_TEST_SUITE_P(Shading, SurfaceFailureTest, ::testing::ValuesIn(kSurfaceFailures),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// SVG and PDF of a shaded picture of two surfaces: the renderer's file, fills and all, byte for
+// The files of a shaded picture of two surfaces: the renderer's, fills, colours and all, byte for
 // byte.
-class VectorExportTest : public ShadedTest, public ::testing::WithParamInterface<const char*> {};
+struct FileCase {
+  const char* Suffix;
+  desktop::ExportKind Kind;
+  const char* Option;  // of the renderer
+};
 
-TEST_P(VectorExportTest, IsTheRenderersFile) {
-  const QString suffix = GetParam();
-  OpenScene(kTorusAndPlane);
-  const desktop::ExportKind kind = suffix == "svg" ? desktop::ExportKind::Svg : desktop::ExportKind::Pdf;
-  ASSERT_EQ(panel->Exports->Export(kind, scenes.filePath("desktop." + suffix)), "");
-  const QString command =
-      QString::fromStdString(desktop::RenderCommand(Current(), "renderer." + suffix.toStdString()));
-  ASSERT_EQ(RunInShell(command, scenes.path()), "");
-  const std::string written = Contents(scenes.filePath("desktop." + suffix).toStdString());
-  EXPECT_EQ(written, Contents(scenes.filePath("renderer." + suffix).toStdString()));
-  EXPECT_GT(written.size(), 1000u);
+std::ostream& operator<<(std::ostream& out, const FileCase& c) {
+  return out << c.Suffix;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shading, VectorExportTest, ::testing::Values("svg", "pdf"));
+const FileCase kFiles[] = {
+    {"svg", desktop::ExportKind::Svg, "output"}, {"pdf", desktop::ExportKind::Pdf, "output"},
+    {"obj", desktop::ExportKind::Obj, "mesh"},   {"ply", desktop::ExportKind::Ply, "mesh"},
+    {"stl", desktop::ExportKind::Stl, "mesh"},
+};
+
+class FileExportTest : public ShadedTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileExportTest, IsTheRenderersFile) {
+  const FileCase& c = GetParam();
+  OpenScene(kTorusAndPlane);
+  const QString name = QString("picture.") + c.Suffix;
+  // The same names in two folders: an OBJ names its materials file.
+  ASSERT_TRUE(QDir(scenes.path()).mkdir("desktop"));
+  ASSERT_TRUE(QDir(scenes.path()).mkdir("renderer"));
+  ASSERT_EQ(panel->Exports->Export(c.Kind, scenes.filePath("desktop/" + name)), "");
+  std::string command = desktop::RenderCommand(Current(), "picture.png");
+  command += std::string(" --") + c.Option + "=" + name.toStdString();
+  ASSERT_EQ(RunInShell(QString::fromStdString(command), scenes.filePath("renderer")), "");
+  for (const QString& file : {name, QString("picture.mtl")}) {
+    if (file.endsWith(".mtl") && c.Kind != desktop::ExportKind::Obj) continue;
+    const std::string written = Contents(scenes.filePath("desktop/" + file).toStdString());
+    EXPECT_GT(written.size(), 100u) << file.toStdString();
+    EXPECT_TRUE(written == Contents(scenes.filePath("renderer/" + file).toStdString())) << file.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shading, FileExportTest, ::testing::ValuesIn(kFiles),
+                         [](const auto& info) { return std::string(info.param.Suffix); });
 
 }  // namespace
 }  // namespace axo::guitest
