@@ -9,6 +9,7 @@
 #include "desktop/number_text.h"
 #include "desktop/surface_drawing.h"
 #include "desktop/work_progress.h"
+#include "export/file_output.h"
 #include "export/gif_file.h"
 #include "export/mesh_file.h"
 #include "export/vector_picture.h"
@@ -137,24 +138,25 @@ QString ExportCommands::Export(ExportKind kind, const QString& path, int frames)
     }
     case ExportKind::Gif: {
       ExportHost host(&view_, watchdog_, frames);
-      // The frames as they come, one step of the progress each.
+      // The frames as they come, one step of the progress each, kept as the file's palette
+      // indices; shaded frames are brought down to one palette, as the renderer does.
       struct Kept final : FrameConsumer {
         explicit Kept(ExportHost& host) : Host(host) {}
         void Frame(int, const TDraw3D& picture) override {
-          Frames.push_back(std::make_unique<TDraw3D>(picture));
+          if (Error.empty()) Error = Animation.Add(picture);
           Host.CurveDrawn(1, 0);
         }
         ExportHost& Host;
-        std::vector<std::unique_ptr<TDraw3D>> Frames;
+        GifAnimation Animation{true};
+        std::string Error;
       } kept(host);
       outcome = RunDrawing([&] { return DrawTurn(shown, frames, host, kept); });
       surface = host.Surface();
       if (!WhyNoFile(outcome).empty()) break;
-      std::vector<const TDraw3D*> pictures;
-      for (const auto& frame : kept.Frames) pictures.push_back(frame.get());
       // About three seconds a turn.
       const int delay = std::clamp((3000 / frames + 5) / 10 * 10, kMinGifDelayMs, kMaxGifDelayMs);
-      error = WriteGifFile(pictures, delay, file);
+      error =
+          kept.Error.empty() ? kept.Animation.Write(delay, file) : WriteFailure("GIF", file, kept.Error, 0);
       break;
     }
     case ExportKind::Obj:

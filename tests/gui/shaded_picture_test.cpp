@@ -318,7 +318,8 @@ INSTANTIATE_TEST_SUITE_P(Shading, SurfaceFailureTest, ::testing::ValuesIn(kSurfa
 struct FileCase {
   const char* Suffix;
   desktop::ExportKind Kind;
-  const char* Option;  // of the renderer
+  const char* Option;     // of the renderer: "output", or "mesh" beside a picture
+  const char* More = "";  // further options of the renderer
 };
 
 std::ostream& operator<<(std::ostream& out, const FileCase& c) {
@@ -326,9 +327,13 @@ std::ostream& operator<<(std::ostream& out, const FileCase& c) {
 }
 
 const FileCase kFiles[] = {
-    {"svg", desktop::ExportKind::Svg, "output"}, {"pdf", desktop::ExportKind::Pdf, "output"},
-    {"obj", desktop::ExportKind::Obj, "mesh"},   {"ply", desktop::ExportKind::Ply, "mesh"},
+    {"svg", desktop::ExportKind::Svg, "output"},
+    {"pdf", desktop::ExportKind::Pdf, "output"},
+    {"obj", desktop::ExportKind::Obj, "mesh"},
+    {"ply", desktop::ExportKind::Ply, "mesh"},
     {"stl", desktop::ExportKind::Stl, "mesh"},
+    // Four frames of a whole turn, about three seconds long.
+    {"gif", desktop::ExportKind::Gif, "output", " --turntable=4 --delay=750"},
 };
 
 class FileExportTest : public ShadedTest, public ::testing::WithParamInterface<FileCase> {};
@@ -340,9 +345,10 @@ TEST_P(FileExportTest, IsTheRenderersFile) {
   // The same names in two folders: an OBJ names its materials file.
   ASSERT_TRUE(QDir(scenes.path()).mkdir("desktop"));
   ASSERT_TRUE(QDir(scenes.path()).mkdir("renderer"));
-  ASSERT_EQ(panel->Exports->Export(c.Kind, scenes.filePath("desktop/" + name)), "");
-  std::string command = desktop::RenderCommand(Current(), "picture.png");
-  command += std::string(" --") + c.Option + "=" + name.toStdString();
+  ASSERT_EQ(panel->Exports->Export(c.Kind, scenes.filePath("desktop/" + name), 4).toStdString(), "");
+  const bool mesh = std::string(c.Option) == "mesh";
+  std::string command = desktop::RenderCommand(Current(), mesh ? "picture.png" : name.toStdString()) + c.More;
+  if (mesh) command += " --mesh=" + name.toStdString();
   ASSERT_EQ(RunInShell(QString::fromStdString(command), scenes.filePath("renderer")), "");
   for (const QString& file : {name, QString("picture.mtl")}) {
     if (file.endsWith(".mtl") && c.Kind != desktop::ExportKind::Obj) continue;
