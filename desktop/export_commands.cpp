@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "desktop/file_dialogs.h"
-#include "desktop/number_text.h"
 #include "desktop/surface_drawing.h"
 #include "desktop/work_progress.h"
 #include "export/file_output.h"
@@ -14,6 +13,7 @@
 #include "export/mesh_file.h"
 #include "export/vector_picture.h"
 #include "platform/application.h"
+#include "runtime/number_text.h"
 #include "runtime/numbers.h"
 #include "runtime/parse_real.h"
 

@@ -1,7 +1,7 @@
 #include "desktop/picture_drawing.h"
 
-#include "desktop/number_text.h"
 #include "desktop/surface_drawing.h"
+#include "runtime/number_text.h"
 #include "runtime/parse_real.h"
 
 namespace axo::desktop {
@@ -18,7 +18,7 @@ SweepOutcome PictureDrawing::Draw(SweepHost& host, bool fit, SampleCache* sample
     // The fitted window, in the fields' shortest exact form: Start then draws the same.
     FieldTexts& fields = picture.Fields;
     for (const auto edge : {&FieldTexts::X1, &FieldTexts::X2, &FieldTexts::Y1, &FieldTexts::Y2}) {
-      fields.*edge = NumberText(FieldValue(fields.*edge));
+      fields.*edge = ExactNumberText(FieldValue(fields.*edge));
       model_.SetField(edge, fields.*edge);
     }
     drawing.Fitted(fields);

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <functional>
 
-#include "desktop/number_text.h"
 #include "desktop/surface_drawing.h"
 #include "desktop/work_progress.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
 #include "runtime/cancel.h"
 #include "runtime/fp_fault.h"
+#include "runtime/number_text.h"
 #include "runtime/numbers.h"
 #include "runtime/parse_real.h"
 
@@ -160,8 +160,8 @@ void PictureNavigation::DragTo(QPoint at) {
   const int vertical = Degrees(at.y() - pressedAt_.y(), draw.ImageHeight());
   const std::string alfa = horizontal == 0
                                ? start_.AlfaText
-                               : NumberText(TurnAlfaPastFaults(start_.Alfa, -horizontal, start_.Beta));
-  const std::string beta = vertical == 0 ? start_.BetaText : NumberText(TurnBeta(start_.Beta, vertical));
+                               : ExactNumberText(TurnAlfaPastFaults(start_.Alfa, -horizontal, start_.Beta));
+  const std::string beta = vertical == 0 ? start_.BetaText : ExactNumberText(TurnBeta(start_.Beta, vertical));
   const FieldTexts& fields = model_.Fields();
   if (alfa == fields.Alfa && beta == fields.Beta) return;
   model_.SetField(&FieldTexts::Alfa, alfa);
@@ -189,8 +189,9 @@ void PictureNavigation::Turn(int horizontalDegrees, int verticalDegrees) {
   const double beta = FieldValue(model_.Fields().Beta);
   const double turnedBeta = verticalDegrees == 0 ? beta : TurnBeta(beta, verticalDegrees);
   if (horizontalDegrees != 0)
-    model_.SetField(&FieldTexts::Alfa, NumberText(TurnAlfaPastFaults(alfa, -horizontalDegrees, turnedBeta)));
-  if (verticalDegrees != 0) model_.SetField(&FieldTexts::Beta, NumberText(turnedBeta));
+    model_.SetField(&FieldTexts::Alfa,
+                    ExactNumberText(TurnAlfaPastFaults(alfa, -horizontalDegrees, turnedBeta)));
+  if (verticalDegrees != 0) model_.SetField(&FieldTexts::Beta, ExactNumberText(turnedBeta));
   RequestFrame();
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/number_text.h"
 #include "runtime/fp_fault.h"
+#include "runtime/number_text.h"
 #include "runtime/numbers.h"
 #include "runtime/parse_real.h"
 
@@ -85,16 +85,16 @@ std::optional<WindowTexts> ZoomWindow(ZoomView& view, int32_t width, int32_t hei
     // Digits below a millionth of the window's size are noise of the arithmetic, not the user's.
     const double toleranceX = StoreDouble(std::fabs(newWidth) * 1e-6L);
     const double toleranceY = StoreDouble(std::fabs(newHeight) * 1e-6L);
-    WindowTexts texts{NumberTextNear(StoreDouble(left), toleranceX),
-                      NumberTextNear(StoreDouble(right), toleranceX),
-                      NumberTextNear(StoreDouble(bottom), toleranceY),
+    WindowTexts texts{NearNumberText(StoreDouble(left), toleranceX),
+                      NearNumberText(StoreDouble(right), toleranceX),
+                      NearNumberText(StoreDouble(bottom), toleranceY),
                       {}};
     // The upper edge from the three edges as the fields give them, in the order the upper edge
     // is always derived, so that the proportion holds for what is drawn.
     const long double readX1 = FieldValue(texts.X1), readX2 = FieldValue(texts.X2);
     const long double readY1 = FieldValue(texts.Y1);
     const double top = StoreDouble(CheckedDivide(height * (readX2 - readX1), width) + readY1);
-    texts.Y2 = NumberTextNear(top, StoreDouble(std::fabs(newHeight) * 1e-9L));
+    texts.Y2 = NearNumberText(top, StoreDouble(std::fabs(newHeight) * 1e-9L));
     const long double readY2 = FieldValue(texts.Y2);
     for (const long double edge : {readX1, readX2, readY1, readY2, readX2 - readX1, readY2 - readY1}) {
       if (!(std::fabs(edge) <= kLargestEdge)) return std::nullopt;

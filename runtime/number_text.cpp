@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "runtime/parse_real.h"
 
@@ -15,6 +16,14 @@ std::string Format(double value, int precision) {
                                                   : std::to_chars(buffer, buffer + sizeof buffer, value,
                                                                   std::chars_format::general, precision);
   return std::string(buffer, end.ptr);
+}
+
+// What the fields read from a text, when it is a finite double.
+std::optional<double> ReadBack(const std::string& text) {
+  const ParseRealResult read = ParseReal(text);
+  const auto value = static_cast<double>(read.Value);
+  if (read.ErrorPos != 0 || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 bool ReadsBack(const std::string& text, double value) {
@@ -33,6 +42,14 @@ std::string ExactNumberText(double value, int leastDigits) {
   for (int precision = std::max(leastDigits + 1, 16); !ReadsBack(text, value) && precision <= 40; ++precision)
     text = Format(value, precision);
   return text;
+}
+
+std::string NearNumberText(double value, double tolerance) {
+  for (int precision = 1; precision < 17; ++precision) {
+    const std::optional<double> read = ReadBack(Format(value, precision));
+    if (read && std::fabs(*read - value) <= tolerance) return ExactNumberText(*read);
+  }
+  return ExactNumberText(value);
 }
 
 }  // namespace axo

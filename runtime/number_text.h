@@ -13,4 +13,8 @@ namespace axo {
 // "inf", "-inf" and "nan".
 std::string ExactNumberText(double value, int leastDigits = 0);
 
+// The shortest text that the fields read as a double no farther than tolerance from value, in
+// the form ExactNumberText gives it: a zoomed window edge need not keep digits far below a pixel.
+std::string NearNumberText(double value, double tolerance);
+
 }  // namespace axo

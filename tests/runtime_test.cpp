@@ -9,6 +9,7 @@
 
 #include "runtime/decimal_text.h"
 #include "runtime/fp_fault.h"
+#include "runtime/number_text.h"
 #include "runtime/numbers.h"
 #include "runtime/parse_real.h"
 #include "runtime/sin_cos.h"
@@ -196,6 +197,21 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{1e20, "100000000000000000000.00"}, TextCase{6e39, " 6.0E+0039"},
                     TextCase{-6e39, "-6.0E+0039"}, TextCase{9.96e40, " 1.0E+0041"},
                     TextCase{1e36, " 1.0E+0036"}, TextCase{1.7976931348623157e308, " 1.8E+0308"}));
+
+// The text of a number in a field, a scene or a command reads back as the very double, in its
+// shortest form; near a value, as short as the tolerance allows.
+TEST(NumberTextTest, ReadsBackAsTheSameDouble) {
+  for (const double value : {0.0, -6.3, 7.7777777777777777, 0.1 + 0.2, 1e300, -2.5e-310,
+                             1.7976931348623157e308, 123456789012345678.0, 4.9406564584124654e-324}) {
+    const std::string text = ExactNumberText(value);
+    EXPECT_EQ(static_cast<double>(ParseReal(text).Value), value) << text;
+  }
+  EXPECT_EQ(ExactNumberText(-6.3), "-6.3");
+  EXPECT_EQ(ExactNumberText(420), "420");
+  EXPECT_EQ(ExactNumberText(0.1, 17), "0.10000000000000001");
+  EXPECT_EQ(NearNumberText(2.3399999999, 1e-6), "2.34");
+  EXPECT_EQ(NearNumberText(-3.266932302, 1e-12), "-3.266932302");
+}
 
 }  // namespace
 }  // namespace axo

@@ -10,11 +10,11 @@
 #include <memory>
 #include <ostream>
 
-#include "desktop/number_text.h"
 #include "export/gif_file.h"
 #include "export/mesh_file.h"
 #include "export/vector_picture.h"
 #include "gui_support.h"
+#include "runtime/number_text.h"
 #include "runtime/parse_real.h"
 #include "scene/render_scene.h"
 
@@ -49,7 +49,7 @@ std::string CoreExport(ExportKind kind, const FieldTexts& start, const SceneOpti
       std::vector<const TDraw3D*> pictures;
       for (int k = 0; k < frames; ++k) {
         FieldTexts turned = start;
-        if (k > 0) turned.Alfa = desktop::NumberText(FieldValue(start.Alfa) + 360.0 * k / frames);
+        if (k > 0) turned.Alfa = ExactNumberText(FieldValue(start.Alfa) + 360.0 * k / frames);
         views.push_back(std::make_unique<TDraw3D>());
         RenderScene(*views.back(), turned, true, options, host);
         pictures.push_back(views.back().get());

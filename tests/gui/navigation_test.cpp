@@ -8,7 +8,6 @@
 #include <ostream>
 #include <utility>
 
-#include "desktop/number_text.h"
 #include "gui_support.h"
 #include "runtime/fp_fault.h"
 #include "runtime/parse_real.h"
@@ -437,16 +436,6 @@ TEST_P(FrameFailureTest, ShowsOneBoxAndEndsTheDrag) {
 
 INSTANTIATE_TEST_SUITE_P(Navigation, FrameFailureTest, ::testing::ValuesIn(kFrameFailures),
                          [](const auto& info) { return std::string(info.param.Name); });
-
-TEST(NumberText, ReadsBackAsTheSameDouble) {
-  for (const double value : {0.0, -6.3, 7.7777777777777777, 0.1 + 0.2, 1e300, -2.5e-310,
-                             1.7976931348623157e308, 123456789012345678.0, 4.9406564584124654e-324}) {
-    const std::string text = desktop::NumberText(value);
-    EXPECT_EQ(FieldValue(text), value) << text;
-  }
-  EXPECT_EQ(desktop::NumberText(-6.3), "-6.3");
-  EXPECT_EQ(desktop::NumberText(420), "420");
-}
 
 }  // namespace
 }  // namespace axo::guitest
