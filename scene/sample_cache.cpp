@@ -18,20 +18,27 @@ SampleCache::Key SampleCache::KeyOf(const TDraw3D& draw, const std::array<std::s
 
 std::shared_ptr<const SurfaceGrid> SampleCache::Find(const Key& key) const {
   const std::lock_guard lock(mutex_);
-  return grid_ != nullptr && key == key_ ? grid_ : nullptr;
+  for (const Entry& entry : entries_) {
+    if (entry.Of == key) return entry.Grid;
+  }
+  return nullptr;
 }
 
 void SampleCache::Keep(const Key& key, std::shared_ptr<const SurfaceGrid> grid) {
   const size_t bytes = (grid->Points.size() + grid->MorePoints.size()) * sizeof(TPoint3D);
-  const std::lock_guard lock(mutex_);
   if (bytes > kMaxBytes) return;
-  key_ = key;
-  grid_ = std::move(grid);
+  const std::lock_guard lock(mutex_);
+  std::erase_if(entries_, [&](const Entry& entry) { return entry.Of == key; });
+  entries_.insert(entries_.begin(), Entry{key, std::move(grid), bytes});
+  size_t total = 0, kept = 0;
+  while (kept < entries_.size() && kept < kMaxGrids && total + entries_[kept].Bytes <= kMaxBytes)
+    total += entries_[kept++].Bytes;
+  entries_.resize(kept);
 }
 
 void SampleCache::Clear() {
   const std::lock_guard lock(mutex_);
-  grid_.reset();
+  entries_.clear();
 }
 
 }  // namespace axo

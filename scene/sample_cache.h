@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "scene/surface_grid.h"
 #include "sweep/sweep.h"
@@ -30,18 +31,25 @@ class SampleCache {
   static Key KeyOf(const TDraw3D& draw, const std::array<std::string, 3>& formulas,
                    const SweepParams& params);
 
-  // Grids larger than this are not kept.
+  // The grids kept hold at most this many bytes of samples together; a larger grid is not kept.
   static constexpr size_t kMaxBytes = size_t{96} << 20;
+  // The most grids kept: a picture of several surfaces keeps one for each.
+  static constexpr size_t kMaxGrids = 8;
 
   std::shared_ptr<const SurfaceGrid> Find(const Key& key) const;
-  // Keeps grid for key in place of what was kept, unless it is larger than kMaxBytes.
+  // Keeps grid for key, the latest first; the grids kept longest go when there are more than
+  // kMaxGrids or kMaxBytes. A grid larger than kMaxBytes is not kept.
   void Keep(const Key& key, std::shared_ptr<const SurfaceGrid> grid);
   void Clear();
 
  private:
+  struct Entry {
+    Key Of;
+    std::shared_ptr<const SurfaceGrid> Grid;
+    size_t Bytes = 0;
+  };
   mutable std::mutex mutex_;
-  Key key_;
-  std::shared_ptr<const SurfaceGrid> grid_;
+  std::vector<Entry> entries_;  // the latest first
 };
 
 }  // namespace axo

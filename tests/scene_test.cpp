@@ -635,6 +635,37 @@ CachedPicture RenderCached(FieldTexts fields, const SceneOptions& options, Sampl
 
 // Turning, zooming, resizing and recolouring draw from the kept samples exactly the picture
 // drawn anew; anything that changes the samples evaluates them again.
+// The grids of several surfaces stay side by side, the latest first, within the cache's bounds.
+TEST(SceneCacheTest, KeepsAGridForEachSurface) {
+  SampleCache cache;
+  const auto grid = [](size_t points) {
+    auto made = std::make_shared<SurfaceGrid>();
+    made->Points.resize(points);
+    return made;
+  };
+  const auto key = [](int k) {
+    SampleCache::Key made;
+    made.Formulas[0] = "r+" + std::to_string(k);
+    return made;
+  };
+  std::vector<std::shared_ptr<const SurfaceGrid>> kept;
+  for (int k = 0; k <= static_cast<int>(SampleCache::kMaxGrids); ++k) {
+    kept.push_back(grid(10));
+    cache.Keep(key(k), kept.back());
+  }
+  EXPECT_EQ(cache.Find(key(0)), nullptr);  // the oldest made room
+  for (int k = 1; k <= static_cast<int>(SampleCache::kMaxGrids); ++k)
+    EXPECT_EQ(cache.Find(key(k)), kept[k]) << k;
+  // A grid of most of the bytes leaves room for few others; one larger than all is not kept.
+  const size_t most = SampleCache::kMaxBytes / sizeof(TPoint3D);
+  cache.Keep(key(100), grid(most - 5));
+  EXPECT_NE(cache.Find(key(100)), nullptr);
+  EXPECT_EQ(cache.Find(key(1)), nullptr);
+  cache.Keep(key(101), grid(most + 1));
+  EXPECT_EQ(cache.Find(key(101)), nullptr);
+  EXPECT_NE(cache.Find(key(100)), nullptr);
+}
+
 TEST(SceneCacheTest, KeptSamplesDrawThePictureDrawnAnew) {
   SampleCache cache;
   const FieldTexts torus = Torus();
