@@ -280,7 +280,11 @@ SceneOutcome RenderPicture(TDraw3D& draw, Settings& picture, SweepHost& host, co
   }
   const SceneOptions& options = picture.Options;
   PrepareRaster(draw, options);
-  PrepareSurfacesWindow(draw, picture, request);
+  // The fit's samples serve the drawing too, kept for this picture when the caller keeps none.
+  SampleCache ownCache;
+  RenderRequest sampled = request;
+  if (sampled.Cache == nullptr) sampled.Cache = &ownCache;
+  PrepareSurfacesWindow(draw, picture, sampled);
   // Surface after surface, as listed: the first message or fault ends the picture there.
   SceneOutcome outcome;
   std::vector<std::shared_ptr<const SurfaceGrid>> grids;
@@ -292,7 +296,7 @@ SceneOutcome RenderPicture(TDraw3D& draw, Settings& picture, SweepHost& host, co
       SweepRun run(draw, host, ParamsFor(surface.Options));
       outcome.Sweep = run.SetUp(surface.Fields);
       if (outcome.Sweep != SweepOutcome::Completed) return outcome;
-      auto grid = GridFor(draw, run, surface.Fields, request.Cache, request.Threads);
+      auto grid = GridFor(draw, run, surface.Fields, sampled.Cache, request.Threads);
       CheckOnly check(grid.get());
       GridDrawing how;
       how.ReportSamples = request.ReportSamples;

@@ -727,16 +727,32 @@ TEST_P(ShadedVectorTest, VectorFilesShowWhatTheRasterShows) {
     ASSERT_EQ(std::system(convert.c_str()), 0);
     pages.emplace_back("s.pdf", 96);
   }
-  for (const auto& [name, dpi] : pages) {
-    const std::string command = "cd '" + work_.string() + "' && pdftoppm -r " + std::to_string(dpi) +
-                                " -singlefile " + name + " page";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const Raster page = ReadPpm(work_ / "page.ppm");
-    ASSERT_EQ(page.W, raster.W);
-    ASSERT_EQ(page.H, raster.H);
-    const Agreement agreement = Compare(raster, page, {255, 0, 0});
-    EXPECT_GT(agreement.Compared, raster.W * raster.H / 10) << name;
-    EXPECT_LT(agreement.Differ, agreement.Compared / 100) << name;
+  // At the picture's size, and four times larger, where a seam between fills would show as a
+  // light line through them: each pixel of the raster is compared with the page's pixel at the
+  // middle of its 4 x 4 block.
+  for (const int zoom : {1, 4}) {
+    for (const auto& [name, dpi] : pages) {
+      const std::string command = "cd '" + work_.string() + "' && pdftoppm -r " + std::to_string(dpi * zoom) +
+                                  " -singlefile " + name + " page";
+      ASSERT_EQ(std::system(command.c_str()), 0);
+      Raster page = ReadPpm(work_ / "page.ppm");
+      ASSERT_EQ(page.W, zoom * raster.W);
+      ASSERT_EQ(page.H, zoom * raster.H);
+      if (zoom > 1) {
+        Raster sampled{raster.W, raster.H, std::vector<uint8_t>(raster.Rgb.size())};
+        for (int y = 0; y < raster.H; ++y) {
+          for (int x = 0; x < raster.W; ++x) {
+            const std::array<int, 3> c = page.At(zoom * x + zoom / 2, zoom * y + zoom / 2);
+            for (int k = 0; k < 3; ++k)
+              sampled.Rgb[3 * (static_cast<size_t>(y) * raster.W + x) + k] = static_cast<uint8_t>(c[k]);
+          }
+        }
+        page = std::move(sampled);
+      }
+      const Agreement agreement = Compare(raster, page, {255, 0, 0});
+      EXPECT_GT(agreement.Compared, raster.W * raster.H / 10) << name << " at " << zoom;
+      EXPECT_LT(agreement.Differ, agreement.Compared / 100) << name << " at " << zoom;
+    }
   }
 }
 
