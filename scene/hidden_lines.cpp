@@ -698,52 +698,30 @@ class BandPlotter {
   bool inBand_ = false;
 };
 
-// Draws the recorded pixels of a segment that a pass draws (the seen, or the hidden ones),
-// and gathers their runs for the line sink.
+// Draws the recorded pixels of a segment that a pass draws (the seen, or the hidden ones).
 class PassPlotter {
  public:
-  PassPlotter(TDraw3D& draw, const SeenBits& seenBits, const Rgb& color, bool seen,
-              std::vector<std::pair<TPixelPoint, TPixelPoint>>& runs)
-      : draw_(draw), seenBits_(seenBits), color_(color), seen_(seen), runs_(runs) {}
+  PassPlotter(SegmentRuns& runs, const SeenBits& seenBits, bool seen)
+      : runs_(runs), seenBits_(seenBits), seen_(seen) {}
 
   void Start(uint64_t firstBit) {
     bit_ = firstBit;
-    inRun_ = false;
-    runs_.clear();
+    runs_.Start();
   }
-
-  void Row(int32_t y) {
-    y_ = y;
-    row_ = draw_.ScanLine(y);
-  }
-
+  void Row(int32_t y) { runs_.Row(y); }
   void Pixel(int32_t x) {
-    if (seenBits_.Get(bit_++) != seen_) {
-      inRun_ = false;
-      return;
-    }
-    uint8_t* p = row_ + static_cast<size_t>(x) * 3;
-    p[0] = color_.B;
-    p[1] = color_.G;
-    p[2] = color_.R;
-    if (inRun_) {
-      runs_.back().second = {x, y_};
+    if (seenBits_.Get(bit_++) == seen_) {
+      runs_.Draw(x);
     } else {
-      runs_.push_back({{x, y_}, {x, y_}});
-      inRun_ = true;
+      runs_.Pass();
     }
   }
 
  private:
-  TDraw3D& draw_;
+  SegmentRuns& runs_;
   const SeenBits& seenBits_;
-  Rgb color_;
   bool seen_;
-  std::vector<std::pair<TPixelPoint, TPixelPoint>>& runs_;
   uint64_t bit_ = 0;
-  int32_t y_ = 0;
-  uint8_t* row_ = nullptr;
-  bool inRun_ = false;
 };
 
 // One pass over every curve of the grid in the drawing's order, drawing the recorded seen (or
@@ -751,8 +729,8 @@ class PassPlotter {
 void DrawPass(TDraw3D& draw, const GridSegments& segments, const std::vector<Vertex>& vertices,
               const std::vector<uint64_t>& firstBits, const SeenBits& seenBits, const Rgb& color, bool seen,
               LineSink& lines) {
-  std::vector<std::pair<TPixelPoint, TPixelPoint>> runs;
-  PassPlotter plot(draw, seenBits, color, seen, runs);
+  SegmentRuns runs(draw, color);
+  PassPlotter plot(runs, seenBits, seen);
   bool joined = false;  // the last piece ended where the next segment of the curve begins
   segments.ForEach([&](size_t k, const GridSegments::Segment& segment, bool startsCurve) {
     if (startsCurve) {
@@ -766,16 +744,7 @@ void DrawPass(TDraw3D& draw, const GridSegments& segments, const std::vector<Ver
     const TPixelPoint a = vertices[segment.From].Pixel, b = vertices[segment.To].Pixel;
     plot.Start(firstBits[k]);
     WalkLine(a.X, a.Y, b.X, b.Y, plot);
-    if (b.X < a.X) {  // the walk went from b to a
-      std::reverse(runs.begin(), runs.end());
-      for (auto& run : runs) std::swap(run.first, run.second);
-    }
-    for (const auto& run : runs) {
-      const bool fromStart = run.first.X == a.X && run.first.Y == a.Y;
-      lines.Piece(run.first, run.second, color, joined && fromStart);
-      joined = false;
-    }
-    joined = !runs.empty() && runs.back().second.X == b.X && runs.back().second.Y == b.Y;
+    runs.Tell(lines, a, b, joined);
   });
 }
 

@@ -315,15 +315,15 @@ std::vector<CurvePoint> CurvePoints(const TDraw3D& draw, const SurfaceGrid& grid
   return points;
 }
 
-// Walks one segment of a curve, deciding each pixel, drawing those of the pass's kind and
-// gathering their runs in the walk's order.
+// Walks one segment of a curve, deciding each pixel and drawing those of the pass's kind.
 class CurvePlotter {
  public:
-  CurvePlotter(TDraw3D& draw, const DepthBuffer& buffer, const std::vector<Facet>& facets)
-      : draw_(draw), buffer_(buffer), facets_(facets) {}
+  CurvePlotter(const DepthBuffer& buffer, const std::vector<Facet>& facets)
+      : buffer_(buffer), facets_(facets) {}
 
-  void Start(const CurvePoint& a, const CurvePoint& b, uint32_t surface, int64_t cell1, int64_t cell2,
-             const Rgb& color, bool seen) {
+  void Start(SegmentRuns& runs, const CurvePoint& a, const CurvePoint& b, uint32_t surface, int64_t cell1,
+             int64_t cell2, bool seen) {
+    runs_ = &runs;
     a_ = a.Pixel;
     depthA_ = a.Depth;
     depthB_ = b.Depth;
@@ -333,35 +333,22 @@ class CurvePlotter {
     surface_ = surface;
     cell1_ = cell1;
     cell2_ = cell2;
-    color_ = color;
     seen_ = seen;
-    inRun_ = false;
-    Runs.clear();
+    runs.Start();
   }
 
   void Row(int32_t y) {
     y_ = y;
-    row_ = draw_.ScanLine(y);
+    runs_->Row(y);
   }
 
   void Pixel(int32_t x) {
-    if (Seen(x) != seen_) {
-      inRun_ = false;
-      return;
-    }
-    uint8_t* p = row_ + static_cast<size_t>(x) * 3;
-    p[0] = color_.B;
-    p[1] = color_.G;
-    p[2] = color_.R;
-    if (inRun_) {
-      Runs.back().second = {x, y_};
+    if (Seen(x) == seen_) {
+      runs_->Draw(x);
     } else {
-      Runs.push_back({{x, y_}, {x, y_}});
-      inRun_ = true;
+      runs_->Pass();
     }
   }
-
-  std::vector<std::pair<TPixelPoint, TPixelPoint>> Runs;
 
  private:
   bool Seen(int32_t x) const {
@@ -377,25 +364,23 @@ class CurvePlotter {
     return depth <= buffer_.Depth(x, y_) + f.Bias;
   }
 
-  TDraw3D& draw_;
   const DepthBuffer& buffer_;
   const std::vector<Facet>& facets_;
+  SegmentRuns* runs_ = nullptr;
   TPixelPoint a_{};
   double depthA_ = 0, depthB_ = 0, span_ = 0;
   bool byX_ = true;
   uint32_t surface_ = 0;
   int64_t cell1_ = -1, cell2_ = -1;
-  Rgb color_{};
   bool seen_ = true;
   int32_t y_ = 0;
-  uint8_t* row_ = nullptr;
-  bool inRun_ = false;
 };
 
 // One pass over the curves of a surface in the drawing's order (rows, then columns as long as the
 // second sweep's curves can be), drawing the pixels of the pass's kind and telling the sink.
 void CurvePass(TDraw3D& draw, const SurfaceGrid& grid, const std::vector<CurvePoint>& points,
                uint32_t surface, CurvePlotter& plot, const Rgb& color, bool seen, LineSink* lines) {
+  SegmentRuns runs(draw, color);
   const int countR = grid.CountR, countS = grid.CountS, columnRows = grid.ColumnRows();
   const auto inRaster = [&](const CurvePoint& p) {
     return p.Placed && p.Pixel.X >= 0 && p.Pixel.X < draw.ImageWidth() && p.Pixel.Y >= 0 &&
@@ -414,21 +399,9 @@ void CurvePass(TDraw3D& draw, const SurfaceGrid& grid, const std::vector<CurvePo
       joined = false;
       return;
     }
-    plot.Start(a, b, surface, cell1, cell2, color, seen);
+    plot.Start(runs, a, b, surface, cell1, cell2, seen);
     WalkLine(a.Pixel.X, a.Pixel.Y, b.Pixel.X, b.Pixel.Y, plot);
-    auto& runs = plot.Runs;
-    if (b.Pixel.X < a.Pixel.X) {  // the walk went from b to a
-      std::reverse(runs.begin(), runs.end());
-      for (auto& run : runs) std::swap(run.first, run.second);
-    }
-    if (lines != nullptr) {
-      for (const auto& run : runs) {
-        const bool fromStart = run.first.X == a.Pixel.X && run.first.Y == a.Pixel.Y;
-        lines->Piece(run.first, run.second, color, joined && fromStart);
-        joined = false;
-      }
-    }
-    joined = !runs.empty() && runs.back().second.X == b.Pixel.X && runs.back().second.Y == b.Pixel.Y;
+    if (lines != nullptr) runs.Tell(*lines, a.Pixel, b.Pixel, joined);
   };
   for (int i = 0; i < countR; ++i) {
     joined = false;
@@ -500,7 +473,7 @@ void DrawShadedSurfaces(TDraw3D& draw, std::span<const SurfaceLook> surfaces, co
   }
 
   // The curves: behind a surface first in the hidden colour, if asked for, then the seen parts.
-  CurvePlotter plot(draw, buffer, facets);
+  CurvePlotter plot(buffer, facets);
   const bool showHidden = picture.Hidden && picture.HiddenColor;
   for (const bool seen : {false, true}) {
     if (!seen && !showHidden) continue;
