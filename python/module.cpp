@@ -260,6 +260,15 @@ py::object SettingValue(const Settings& settings, std::string_view name) {
   return text ? py::object(py::str(*text)) : py::none();
 }
 
+// A setting's name as a keyword argument: both-ends is both_ends.
+std::string KeywordName(std::string_view name) {
+  std::string keyword(name);
+  for (char& c : keyword) {
+    if (c == '-') c = '_';
+  }
+  return keyword;
+}
+
 // "name='value', ..." of the settings of a scope that differ from the defaults.
 std::string ChangedSettings(const Settings& settings, SettingScope scope) {
   std::string text;
@@ -268,10 +277,7 @@ std::string ChangedSettings(const Settings& settings, SettingScope scope) {
     const std::optional<std::string> value = FormatSetting(settings, setting);
     if (!value) continue;
     if (!text.empty()) text += ", ";
-    text += TableName(std::string(setting.Name)) + "=" + py::repr(py::str(*value)).cast<std::string>();
-  }
-  for (char& c : text) {
-    if (c == '-') c = '_';
+    text += KeywordName(setting.Name) + "=" + py::repr(py::str(*value)).cast<std::string>();
   }
   return text;
 }

@@ -123,3 +123,11 @@ def test_a_file_that_cannot_be_read_or_written_is_an_os_error(tmp_path):
     (tmp_path / "bad.scene").write_text("curves = 0\n")
     with pytest.raises(ValueError, match=r"bad.scene:1: "):
         axosurf.Scene.load(str(tmp_path / "bad.scene"))
+
+
+def test_repr_makes_the_same_scene_again():
+    scene = axosurf.Scene([axosurf.Surface(x="-r*cos(s)", both_ends=True), axosurf.Surface(fill="z")],
+                          hidden_color="cccccc", window=(-1, 1, -2, 2))
+    again = eval(repr(scene), {"axosurf": axosurf})
+    assert again.settings() == scene.settings()
+    assert [s.settings() for s in again.surfaces] == [s.settings() for s in scene.surfaces]
