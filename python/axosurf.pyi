@@ -99,7 +99,7 @@ class Scene:
     def save(self, path: str, page_width: Optional[float] = None) -> None:
         """Writes the picture by the name's ending: .png, .bmp, .ppm, .svg or .pdf."""
     def save_mesh(self, path: str) -> None:
-        """Writes the first surface's samples as a mesh: .obj, .stl or .ply."""
+        """Writes the surfaces' samples as a mesh: .obj, .stl or .ply."""
     def grid(
         self, surface: int = 0
     ) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64], npt.NDArray[np.float64]]:

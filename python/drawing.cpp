@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "export/mesh_file.h"
 #include "runtime/cancel.h"
 #include "scene/drawing_outcome.h"
 #include "scene/render_scene.h"
@@ -166,21 +167,18 @@ Samples SampleFirstSweep(const Settings& picture, size_t k) {
   return samples;
 }
 
-Samples EvaluateForMesh(Settings settings) {
-  Samples samples;
+MeshGrids EvaluateForMesh(Settings settings) {
+  MeshGrids mesh;
   auto draw = std::make_unique<TDraw3D>();
   QuietHost host;
-  RenderRequest request;
-  request.ReportSamples = false;
   try {
-    const SceneOutcome evaluated =
-        EvaluateSurface(*draw, settings.Fields, settings.Y2Given, settings.Options, host, request);
-    samples.Failure = ProblemOf(evaluated, *draw, host.Message, settings);
-    if (!samples.Failure.Failed()) samples.Grid = evaluated.Grid;
+    const SceneOutcome evaluated = EvaluateMeshSurfaces(*draw, settings, host);
+    mesh.Failure = ProblemOf(evaluated, *draw, host.Message, settings);
+    if (!mesh.Failure.Failed()) mesh.Grids = evaluated.Grids;
   } catch (const FpFault& fault) {
-    samples.Failure = FaultProblem(fault, settings);
+    mesh.Failure = FaultProblem(fault, settings);
   }
-  return samples;
+  return mesh;
 }
 
 }  // namespace axo::python

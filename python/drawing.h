@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "export/vector_picture.h"
 #include "runtime/fp_fault.h"
@@ -58,7 +59,12 @@ struct Samples {
 // there but is no problem: every sample of the first sweep is in the grid.
 Samples SampleFirstSweep(const Settings& picture, size_t k);
 
-// The first surface's complete grid for a mesh, with the problems its drawing would meet.
-Samples EvaluateForMesh(Settings settings);
+struct MeshGrids {
+  std::vector<std::shared_ptr<const SurfaceGrid>> Grids;  // every surface's, when complete
+  Problem Failure;
+};
+
+// The surfaces' complete grids for a mesh, with the problems their drawing would meet.
+MeshGrids EvaluateForMesh(Settings settings);
 
 }  // namespace axo::python

@@ -360,22 +360,23 @@ Picture Draw(const Scene& scene, bool withLines) {
 }
 
 py::bytes PngOf(const Picture& picture) {
-  std::optional<std::string> bytes;
+  ByteSink bytes;
+  std::string error;
   {
     py::gil_scoped_release release;
-    bytes = EncodePicture(*picture.Raster, PictureFormat::Png);
+    error = EncodePicture(*picture.Raster, PictureFormat::Png, bytes);
   }
-  if (!bytes) throw std::bad_alloc();
-  return py::bytes(*bytes);
+  if (!error.empty()) throw std::runtime_error(error);
+  return py::bytes(bytes.Buffer());
 }
 
 py::str SvgOf(const Picture& picture) {
-  std::string text;
+  ByteSink text;
   {
     py::gil_scoped_release release;
-    text = SvgText(picture.Lines);
+    EncodeSvg(picture.Lines, text);
   }
-  return py::str(text);
+  return py::str(text.Buffer());
 }
 
 py::tuple Grid(const Settings& picture, size_t k) {
@@ -412,6 +413,11 @@ void Save(const Scene& scene, const std::string& path, std::optional<double> pag
   }
   if (pageWidthMm && !(*pageWidthMm >= kMinPageWidthMm && *pageWidthMm <= kMaxPageWidthMm))
     throw py::value_error("page_width: the width of a PDF page is from 10 to 5000 mm");
+  if (vector == VectorFormat::Pdf) {
+    const SceneOptions& options = scene.Value.Options;
+    if (const PdfPage page = PdfPageOf(options.Width, options.Height, pageWidthMm); !page.Accepted())
+      throw py::value_error("the picture makes " + PdfPageRefusal(page));
+  }
   const Picture picture = Draw(scene, vector.has_value());
   std::string error;
   {
@@ -431,12 +437,12 @@ void SaveMesh(const Scene& scene, const std::string& path) {
     throw py::value_error("cannot write mesh file \"" + path +
                           "\": the name does not end in .obj, .stl or .ply");
   Settings settings = scene.Value;
-  const Samples samples = RunReleased([&] { return EvaluateForMesh(std::move(settings)); });
-  if (samples.Failure.Failed()) Raise(samples.Failure);
+  const MeshGrids mesh = RunReleased([&] { return EvaluateForMesh(settings); });
+  if (mesh.Failure.Failed()) Raise(mesh.Failure);
   std::string error;
   {
     py::gil_scoped_release release;
-    error = WriteMeshFile(*samples.Grid, path);
+    error = WriteMeshFile(MeshSurfacesOf(settings, mesh.Grids), path);
   }
   if (!error.empty()) RaiseOsError(error);
 }
@@ -661,7 +667,7 @@ PYBIND11_MODULE(axosurf, m) {
            "Writes the picture by the name's ending: .png, .bmp, .ppm (the raster), .svg or .pdf (the\n"
            "lines and fills); page_width: the PDF page's width in millimetres (10 to 5000).")
       .def("save_mesh", &SaveMesh, "path"_a,
-           "Writes the first surface's samples as a mesh, .obj, .stl or .ply, as axosurf-render --mesh.")
+           "Writes the surfaces' samples as a mesh, .obj, .stl or .ply, as axosurf-render --mesh.")
       .def(
           "grid", [](const Scene& scene, size_t k) { return Grid(scene.Value, k); }, "surface"_a = 0,
           "The first sweep's samples (x, y, z) of a surface of the scene (from 0); see Surface.grid.")
