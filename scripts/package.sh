@@ -22,7 +22,8 @@ ldflags="$(dpkg-buildflags --get LDFLAGS)"
 # CI sets CI=true: there a warning is an error.
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAXOSURF_TESTS=OFF -DAXOSURF_BENCH=OFF \
   -DAXOSURF_STATIC_RENDER=OFF -DAXOSURF_WERROR="${CI:-false}" \
-  -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
+  -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" \
+  -DAXOSURF_PYTHON=OFF
 cmake --build build-package
 rm -f build-package/*.deb
 (cd build-package && cpack -G DEB > /dev/null)
