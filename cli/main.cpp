@@ -178,17 +178,11 @@ Outcome WriteMesh(const RenderOptions& options, const TimeLimit& limit,
     auto draw = std::make_unique<TDraw3D>();
     Settings scene = options.Scene;
     RenderHost host(nullptr);
-    RenderRequest request;
-    request.ReportSamples = false;
     try {
-      // Several surfaces are evaluated as their picture is; one alone without drawing.
-      const SceneOutcome evaluated =
-          DrawsSurfaces(scene)
-              ? RenderPicture(*draw, scene, host, request)
-              : EvaluateSurface(*draw, scene.Fields, scene.Y2Given, scene.Options, host, request);
+      const SceneOutcome evaluated = EvaluateMeshSurfaces(*draw, scene, host);
       if (const Outcome outcome = OutcomeOf(evaluated, *draw, host, scene); outcome.Status != kExitComplete)
         return outcome;
-      grids = evaluated.Grids.empty() ? std::vector{evaluated.Grid} : evaluated.Grids;
+      grids = evaluated.Grids;
     } catch (const FpFault& fault) {
       return FaultOutcome(fault, scene);
     } catch (const Cancelled&) {

@@ -367,4 +367,14 @@ std::string WriteMeshFile(std::span<const MeshSurface> surfaces, const std::stri
   return file.Finish();
 }
 
+SceneOutcome EvaluateMeshSurfaces(TDraw3D& draw, Settings& picture, SweepHost& host) {
+  RenderRequest request;
+  request.ReportSamples = false;
+  SceneOutcome evaluated = DrawsSurfaces(picture) ? RenderPicture(draw, picture, host, request)
+                                                  : EvaluateSurface(draw, picture.Fields, picture.Y2Given,
+                                                                    picture.Options, host, request);
+  if (evaluated.Grids.empty() && evaluated.Grid != nullptr) evaluated.Grids = {evaluated.Grid};
+  return evaluated;
+}
+
 }  // namespace axo

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scene/render_scene.h"
 #include "scene/scene_options.h"
 #include "scene/settings.h"
 #include "scene/surface_grid.h"
@@ -41,6 +42,11 @@ struct MeshSurface {
 // by their fills: one colour as it is, a colour map by its middle colour.
 std::vector<MeshSurface> MeshSurfacesOf(const Settings& picture,
                                         const std::vector<std::shared_ptr<const SurfaceGrid>>& grids);
+
+// Evaluates the picture's surfaces for their mesh without a picture of one surface: several
+// surfaces or filled ones as their picture is drawn, one alone as EvaluateSurface. The outcome,
+// messages and faults are the drawing's; when it completed, Grids holds every surface's grid.
+SceneOutcome EvaluateMeshSurfaces(TDraw3D& draw, Settings& picture, SweepHost& host);
 
 // The name of the materials file that an OBJ mesh of coloured surfaces names: the mesh's own with
 // the ending .mtl.

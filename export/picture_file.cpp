@@ -230,22 +230,26 @@ std::string WritePictureFile(const TDraw3D& draw, const std::string& path) {
 
   OutputFile file("picture", path);
   if (!file.IsOpen()) return file.Finish();
-  switch (*format) {
+  if (std::string error = EncodePicture(draw, *format, file); !error.empty())
+    return file.Fail("the encoder failed: " + error);
+  return file.Finish();
+}
+
+std::string EncodePicture(const TDraw3D& draw, PictureFormat format, ByteSink& sink) {
+  switch (format) {
     case PictureFormat::Bmp:
-      EncodeBmp(draw, file);
+      EncodeBmp(draw, sink);
       break;
     case PictureFormat::Ppm:
-      EncodePpm(draw, file);
+      EncodePpm(draw, sink);
       break;
     case PictureFormat::Png: {
       IndexedPixels indexed;
       const bool paletted = IndexPixels(draw, indexed);
-      if (std::string error = EncodePng(draw, paletted ? &indexed : nullptr, file); !error.empty())
-        return file.Fail("the encoder failed: " + error);
-      break;
+      return EncodePng(draw, paletted ? &indexed : nullptr, sink);
     }
   }
-  return file.Finish();
+  return {};
 }
 
 }  // namespace axo

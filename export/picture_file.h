@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/file_output.h"
 #include "view/draw3d.h"
 
 namespace axo {
@@ -23,5 +24,9 @@ std::optional<uint32_t> BmpFileSize(int32_t width, int32_t height);
 // otherwise an English error text that names the file (unknown extension, cannot open, short
 // write, close error).
 [[nodiscard]] std::string WritePictureFile(const TDraw3D& draw, const std::string& path);
+
+// The bytes of the file that WritePictureFile writes, into sink (in memory with a plain ByteSink);
+// the picture is not empty and, for BMP, fits the format. "" or the encoder's text of what failed.
+[[nodiscard]] std::string EncodePicture(const TDraw3D& draw, PictureFormat format, ByteSink& sink);
 
 }  // namespace axo

@@ -167,8 +167,6 @@ std::optional<VectorFormat> VectorFormatFor(std::string_view path) {
   return std::nullopt;
 }
 
-namespace {
-
 void EncodeSvg(const VectorPicture& picture, ByteSink& file) {
   std::string& out = file.Buffer();
   std::string size =
@@ -228,8 +226,6 @@ void EncodeSvg(const VectorPicture& picture, ByteSink& file) {
   if (groupColor != nullptr) out.append("</g>\n");
   out.append("</g>\n</svg>\n");
 }
-
-}  // namespace
 
 std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) {
   OutputFile file("SVG", path);

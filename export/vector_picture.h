@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/file_output.h"
 #include "scene/line_sink.h"
 #include "scene/scene_options.h"
 #include "scene/shaded_surfaces.h"
@@ -69,5 +70,8 @@ std::string PdfPageRefusal(const PdfPage& page);
 [[nodiscard]] std::string WriteSvgFile(const VectorPicture& picture, const std::string& path);
 [[nodiscard]] std::string WritePdfFile(const VectorPicture& picture, const std::string& path,
                                        std::optional<double> pageWidthMm = std::nullopt);
+
+// The bytes of the SVG file, into sink (in memory with a plain ByteSink).
+void EncodeSvg(const VectorPicture& picture, ByteSink& sink);
 
 }  // namespace axo

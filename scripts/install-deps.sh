@@ -4,9 +4,11 @@
 #   install-deps.sh GROUP...   that and the groups named:
 #     fuzz    clang and the compiler runtime of the installed clang version (libFuzzer, sanitizers)
 #     format  clang-format, for the layout check
-#     bench   muparser, which the expression benchmark compares with when it is found
+#     bench   muparser, which the expression benchmark compares with when it is found, and the
+#             Python plotting library, which the Python benchmark compares with
 #     x       Xvfb, to run the desktop program or its tests on a real X server without a display
 #     package dpkg-dev and lintian, to build the Debian package and check it (scripts/package.sh)
+#     notebook  Jupyter's kernel, notebook client and widgets, to run examples/notebook.ipynb headless
 set -euo pipefail
 
 PACKAGES=(
@@ -15,16 +17,18 @@ PACKAGES=(
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation
   libpng-dev zlib1g-dev libgif-dev libfreetype-dev
   poppler-utils librsvg2-bin
+  pybind11-dev python3-dev python3-numpy python3-pytest
 )
 fuzz=false
 for group in "$@"; do
   case "$group" in
     fuzz) PACKAGES+=(clang); fuzz=true ;;
     format) PACKAGES+=(clang-format) ;;
-    bench) PACKAGES+=(libmuparser-dev) ;;
+    bench) PACKAGES+=(libmuparser-dev python3-matplotlib) ;;
     x) PACKAGES+=(xvfb xauth) ;;
     package) PACKAGES+=(dpkg-dev lintian) ;;
-    *) echo "install-deps.sh: unknown group '$group' (fuzz, format, bench, x, package)" >&2; exit 64 ;;
+    notebook) PACKAGES+=(python3-nbclient python3-nbformat python3-ipykernel python3-ipywidgets) ;;
+    *) echo "install-deps.sh: unknown group '$group' (fuzz, format, bench, x, package, notebook)" >&2; exit 64 ;;
   esac
 done
 

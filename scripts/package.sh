@@ -19,10 +19,12 @@ done
 export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
 cflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
-# CI sets CI=true: there a warning is an error.
+# CI sets CI=true: there a warning is an error. The Python module goes where Debian keeps the
+# extension modules of its Python 3.
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAXOSURF_TESTS=OFF -DAXOSURF_BENCH=OFF \
   -DAXOSURF_STATIC_RENDER=OFF -DAXOSURF_WERROR="${CI:-false}" \
-  -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
+  -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" \
+  -DAXOSURF_PYTHON_DIR=lib/python3/dist-packages
 cmake --build build-package
 rm -f build-package/*.deb
 (cd build-package && cpack -G DEB > /dev/null)

@@ -27,6 +27,13 @@ std::vector<uint8_t> ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The bytes that the encoder gives in memory, to be the file's.
+std::vector<uint8_t> InMemory(const TDraw3D& draw, PictureFormat format) {
+  ByteSink sink;
+  EXPECT_EQ(EncodePicture(draw, format, sink), "");
+  return {sink.Buffer().begin(), sink.Buffer().end()};
+}
+
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -64,6 +71,7 @@ TEST_F(PictureFileTest, PpmHoldsRgbRowsTopDown) {
   const fs::path path = dir_ / "p.ppm";
   ASSERT_EQ(WritePictureFile(*draw_, path.string()), "");
   const std::vector<uint8_t> bytes = ReadAll(path);
+  EXPECT_EQ(InMemory(*draw_, PictureFormat::Ppm), bytes);
   const std::string header = "P6\n5 3\n255\n";
   ASSERT_EQ(bytes.size(), header.size() + kW * kH * 3);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header);
@@ -92,6 +100,7 @@ TEST_F(PictureFileTest, BmpHoldsPaddedBgrRowsBottomUp) {
   const fs::path path = dir_ / "p.BMP";
   ASSERT_EQ(WritePictureFile(*draw_, path.string()), "");
   const std::vector<uint8_t> bytes = ReadAll(path);
+  EXPECT_EQ(InMemory(*draw_, PictureFormat::Bmp), bytes);
   const size_t rowBytes = 16;  // 15 bytes of pixels, padded to a multiple of 4
   ASSERT_EQ(bytes.size(), 54 + rowBytes * kH);
   EXPECT_EQ(bytes[0], 'B');
@@ -149,6 +158,7 @@ TEST_P(PngRoundTripTest, DecodesToTheRaster) {
   ASSERT_EQ(WritePictureFile(*draw, path.string()), "");
   const std::vector<uint8_t> bytes = ReadAll(path);
   ASSERT_GT(bytes.size(), 26u);
+  EXPECT_EQ(InMemory(*draw, PictureFormat::Png), bytes);
   EXPECT_EQ(bytes[24], c.ihdrBitDepth);
   EXPECT_EQ(bytes[25], c.ihdrColourType);
 

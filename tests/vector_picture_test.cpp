@@ -140,6 +140,9 @@ TEST_F(VectorFileTest, SvgPolylinesRunThroughTheDrawnPixelCentres) {
   const fs::path path = dir_ / "a.SVG";
   ASSERT_EQ(WriteSvgFile(picture_, path.string()), "");
   const std::string svg = ReadAll(path);
+  ByteSink inMemory;
+  EncodeSvg(picture_, inMemory);
+  EXPECT_EQ(inMemory.Buffer(), svg);
   EXPECT_NE(svg.find("viewBox=\"0 0 40 30\""), std::string::npos);
   EXPECT_NE(svg.find("<rect width=\"40\" height=\"30\" fill=\"#fafaf0\"/>"), std::string::npos);
   EXPECT_NE(svg.find("stroke-width=\"1\""), std::string::npos);
