@@ -1,6 +1,7 @@
 #include "export/atomic_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,14 +136,23 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   }
   // A new file is created as a plain write creates it, so that the umask (and a default ACL)
   // applies; one that replaces a file is private until it has that file's permissions.
+  // The signals whose handler removes temporary files wait until this one is known to it, so
+  // that none can come between its creation and its registration.
+  sigset_t cleanup, before;
+  sigemptyset(&cleanup);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&cleanup, signal);
+  pthread_sigmask(SIG_BLOCK, &cleanup, &before);
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     MakeTemporaryName(temporary_);
     fd = ::openat(folder_, temporary_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
+  const int created = errno;
+  if (fd >= 0) slot_ = Register(folder_, temporary_);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) {
-    const int error = errno;
+    const int error = created;
     ::close(folder_);
     folder_ = -1;
     // A writable file in a folder that takes no new names: written in place, as a plain write.
@@ -153,7 +163,6 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
     }
     return;
   }
-  slot_ = Register(folder_, temporary_);
   if (exists) {
     // The owner first: changing it clears the set-id bits that the mode then restores. An
     // ordinary user keeps at most the group; the file is then the user's, as a copy would be.
