@@ -29,6 +29,7 @@
 #include "runtime/numbers.h"
 #include "runtime/parallel.h"
 #include "runtime/parse_real.h"
+#include "runtime/sin_cos.h"
 #include "scene/fit.h"
 #include "scene/render_scene.h"
 #include "scene/turntable.h"
@@ -235,6 +236,7 @@ int Render(const RenderOptions& options) {
   const SceneOptions& picture = options.Scene.Options;
   const size_t raster = 3 * static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height);
   WarmHeap((raster < kWarmBlockLimit ? raster : 0) + (size_t{2} << 20));
+  PrefaultSinCosCache();
   const TimeLimit limit(options.TimeoutGiven ? std::optional(options.TimeoutSeconds) : std::nullopt);
   TDraw3D draw;  // the scene makes the raster of the asked size
   PointsFile points(options);

@@ -1,5 +1,7 @@
 #include "runtime/sin_cos.h"
 
+#include <sys/mman.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -81,6 +83,16 @@ struct alignas(64) CacheSlot {
 thread_local constinit std::array<CacheSlot, kSinCosCacheSlots> cache{};
 
 }  // namespace
+
+void PrefaultSinCosCache() {
+#if defined(MADV_POPULATE_WRITE)
+  constexpr uintptr_t kPage = 4096;
+  const auto start = reinterpret_cast<uintptr_t>(cache.data());
+  const uintptr_t from = start & ~(kPage - 1), to = (start + sizeof cache + kPage - 1) & ~(kPage - 1);
+  // Writing zero pages changes nothing the cache holds; a refusal leaves the faults to come.
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+}
 
 size_t SinCosCacheSlot(long double x) {
   const ExtendedBits key = BitsOf(x);

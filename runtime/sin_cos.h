@@ -19,4 +19,9 @@ inline constexpr int kSinCosCacheBits = 12;
 inline constexpr size_t kSinCosCacheSlots = size_t{1} << kSinCosCacheBits;
 size_t SinCosCacheSlot(long double x);
 
+// Makes the calling thread's cache memory present in one step: a drawing's few hundred arguments
+// land on most of its pages, and a fault for each costs more than the evaluation of a small
+// picture. Does nothing where the system cannot.
+void PrefaultSinCosCache();
+
 }  // namespace axo
