@@ -81,6 +81,19 @@ Names FromAbove(Names names) {
 
 // ---------------------------------------------------------------- who hides whom
 
+// Two tori, each through the other's hole.
+const Names kFirstTorus = {
+    {"x", "cos(r)*(3+cos(s))"}, {"y", "sin(r)*(3+cos(s))"}, {"z", "sin(s)"}, {"r2", "6.2832"}, {"s1", "0"},
+    {"s2", "6.2832"},           {"both-ends", "true"}};
+const Names kSecondTorus = {{"x", "3+cos(r)*(3+cos(s))"},
+                            {"y", "sin(s)"},
+                            {"z", "sin(r)*(3+cos(s))"},
+                            {"r1", "0"},
+                            {"r2", "6.2832"},
+                            {"s1", "0"},
+                            {"s2", "6.2832"},
+                            {"both-ends", "true"}};
+
 struct CrossingCase {
   const char* name;
   Names first, second;  // two surfaces that cut through each other
@@ -129,22 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"r2", "2.5"},
              {"s1", "-2.5"},
              {"s2", "2.5"}}},
-        CrossingCase{"LinkedTori",
-                     {{"x", "cos(r)*(3+cos(s))"},
-                      {"y", "sin(r)*(3+cos(s))"},
-                      {"z", "sin(s)"},
-                      {"r2", "6.2832"},
-                      {"s1", "0"},
-                      {"s2", "6.2832"},
-                      {"both-ends", "true"}},
-                     {{"x", "3+cos(r)*(3+cos(s))"},
-                      {"y", "sin(s)"},
-                      {"z", "sin(r)*(3+cos(s))"},
-                      {"r1", "0"},
-                      {"r2", "6.2832"},
-                      {"s1", "0"},
-                      {"s2", "6.2832"},
-                      {"both-ends", "true"}}},
+        CrossingCase{"LinkedTori", kFirstTorus, kSecondTorus},
         CrossingCase{"SphereThroughCylinder",
                      {{"x", "2*cos(r)*cos(s)"},
                       {"y", "2*sin(r)*cos(s)"},
@@ -168,29 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
 // the triangles of two coarse linked tori, whose surface's colour the pixel must show. Pixels
 // near a triangle's edge are left out: there either neighbour may be met.
 TEST(ShadedTest, RayCastOverTheTrianglesAgreesWithThePicture) {
-  const Names first = {{"x", "cos(r)*(3+cos(s))"},
-                       {"y", "sin(r)*(3+cos(s))"},
-                       {"z", "sin(s)"},
-                       {"r2", "6.2832"},
-                       {"s1", "0"},
-                       {"s2", "6.2832"},
-                       {"both-ends", "true"},
-                       {"curves", "12,6"},
-                       {"fill", "00a000"},
-                       {"lines", "false"},
-                       {"light", "none"},
-                       {"fit", "true"}};
-  const Names second = {{"x", "3+cos(r)*(3+cos(s))"},
-                        {"y", "sin(s)"},
-                        {"z", "sin(r)*(3+cos(s))"},
-                        {"r1", "0"},
-                        {"r2", "6.2832"},
-                        {"s1", "0"},
-                        {"s2", "6.2832"},
-                        {"both-ends", "true"},
-                        {"curves", "12,6"},
-                        {"fill", "0000c8"},
-                        {"lines", "false"}};
+  Names first = kFirstTorus, second = kSecondTorus;
+  first.insert(
+      first.end(),
+      {{"curves", "12,6"}, {"fill", "00a000"}, {"lines", "false"}, {"light", "none"}, {"fit", "true"}});
+  second.insert(second.end(), {{"curves", "12,6"}, {"fill", "0000c8"}, {"lines", "false"}});
   const Settings scene = Scene({first, second});
   const Rendered r = Render(scene);
   ASSERT_EQ(r.Outcome.Sweep, SweepOutcome::Completed);
