@@ -201,7 +201,6 @@ class DepthBuffer {
  public:
   DepthBuffer(int32_t width, int32_t height, const std::vector<Facet>& facets)
       : width_(width),
-        height_(height),
         depth_(static_cast<size_t>(width) * static_cast<size_t>(height),
                std::numeric_limits<float>::infinity()),
         front_(depth_.size(), kNoFacet) {
@@ -266,7 +265,7 @@ class DepthBuffer {
     }
   }
 
-  int32_t width_, height_;
+  int32_t width_;
   std::vector<float> depth_;
   std::vector<uint32_t> front_;
 };
