@@ -1,5 +1,5 @@
 // The fills go into a depth buffer of the whole picture (depths scaled to the scene's range and
-// kept as floats, with the triangle in front at each pixel), band by band on every core; every
+// kept as doubles, with the triangle in front at each pixel), band by band on every core; every
 // band takes the triangles in one order, so the picture does not depend on the threads. A curve
 // is walked exactly as the plain drawing walks it, and a pixel of it is seen where no triangle
 // lies in front, where the front one belongs to a cell the curve borders, or where the curve
@@ -32,7 +32,7 @@ struct Facet {
 };
 
 constexpr uint32_t kNoFacet = std::numeric_limits<uint32_t>::max();
-// Depths are scaled to [0, 1]; a float keeps them to about this, and curves get it as slack.
+// Depths are scaled to [0, 1]; a curve gets this much slack beyond a triangle's bias.
 constexpr double kDepthSlack = 1.0 / (1 << 20);
 
 Vector3 Difference(const TPoint3D& a, const TPoint3D& b) {
@@ -202,7 +202,7 @@ class DepthBuffer {
   DepthBuffer(int32_t width, int32_t height, const std::vector<Facet>& facets)
       : width_(width),
         depth_(static_cast<size_t>(width) * static_cast<size_t>(height),
-               std::numeric_limits<float>::infinity()),
+               std::numeric_limits<double>::infinity()),
         front_(depth_.size(), kNoFacet) {
     if (facets.empty()) return;
     // Each band takes the facets that reach its rows, in their order.
@@ -258,7 +258,7 @@ class DepthBuffer {
         const double depth = (w[0] * a[2] + w[1] * b[2] + w[2] * c[2]) / area;
         const size_t at = Index(x, y);
         if (depth < depth_[at]) {
-          depth_[at] = static_cast<float>(depth);
+          depth_[at] = depth;
           front_[at] = id;
         }
       }
@@ -266,7 +266,7 @@ class DepthBuffer {
   }
 
   int32_t width_;
-  std::vector<float> depth_;
+  std::vector<double> depth_;
   std::vector<uint32_t> front_;
 };
 
@@ -418,7 +418,7 @@ void DrawShadedSurfaces(TDraw3D& draw, std::span<const SurfaceLook> surfaces, co
                         LineSink* lines, std::vector<FilledPolygon>* polygons) {
   const int32_t width = draw.ImageWidth(), height = draw.ImageHeight();
   if (width <= 0 || height <= 0) return;
-  // The depths of every sample, scaled to [0, 1] so that a float keeps them.
+  // The depths of every sample, scaled to [0, 1], so that one slack serves every scene.
   const Vector3 toward = TowardViewer(draw);
   double low = std::numeric_limits<double>::infinity(), high = -low;
   for (const SurfaceLook& look : surfaces) {
