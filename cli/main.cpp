@@ -230,12 +230,26 @@ int Finish(const Outcome& outcome, const std::vector<std::string>& writeErrors, 
   return writeErrors.empty() ? outcome.Status : kExitCannotWrite;
 }
 
+// What a picture of filled or hidden surfaces keeps besides the raster: a depth and a triangle
+// number for each pixel, and for each sample its place in the picture and its two triangles'
+// colours, biases and lists.
+size_t ShadedBytes(const Settings& scene) {
+  const SceneOptions& picture = scene.Options;
+  if (!AnyFill(scene) && !picture.Hidden) return 0;
+  size_t bytes = 12 * static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height);
+  for (size_t k = 0; k < SurfaceCount(scene); ++k) {
+    const SceneOptions& surface = k == 0 ? picture : scene.More[k - 1].Options;
+    bytes += 128 * static_cast<size_t>(surface.CurvesR + 1) * static_cast<size_t>(surface.CurvesS + 1);
+  }
+  return bytes;
+}
+
 int Render(const RenderOptions& options) {
-  // The raster (unless it is mapped on its own), the hidden-line buffers, the grid and the
-  // picture file's encoder.
+  // The raster (unless it is mapped on its own), the hidden-line or shading buffers, the grid
+  // and the picture file's encoder.
   const SceneOptions& picture = options.Scene.Options;
   const size_t raster = 3 * static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height);
-  WarmHeap((raster < kWarmBlockLimit ? raster : 0) + (size_t{2} << 20));
+  WarmHeap((raster < kWarmBlockLimit ? raster : 0) + (size_t{2} << 20) + ShadedBytes(options.Scene));
   PrefaultSinCosCache();
   const TimeLimit limit(options.TimeoutGiven ? std::optional(options.TimeoutSeconds) : std::nullopt);
   TDraw3D draw;  // the scene makes the raster of the asked size

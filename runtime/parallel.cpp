@@ -6,7 +6,9 @@
 #include <climits>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -114,6 +116,60 @@ class SharedWork {
   std::exception_ptr first_;
 };
 
+// Threads kept for the next ParallelFor once their work is done: starting a thread costs tens of
+// microseconds and the zeroing of its thread-local tables, and a picture runs many short loops.
+// A call takes idle threads and starts new ones only when none is idle, so calls from several
+// threads at once each get their helpers. The pool lives as long as the process; its idle
+// threads wait, and end with it.
+class ThreadPool {
+ public:
+  static ThreadPool& Get() {
+    static ThreadPool* const pool = new ThreadPool;  // never destroyed: threads may still wait on it
+    return *pool;
+  }
+
+  // Runs task on another thread; false when no thread could be started for it.
+  bool Run(std::function<void()> task) {
+    std::unique_lock lock(mutex_);
+    if (idle_.empty()) {
+      lock.unlock();
+      auto worker = std::make_unique<Worker>();
+      worker->Task = std::move(task);
+      try {
+        std::thread([this, w = worker.get()] { Serve(*w); }).detach();
+      } catch (const std::system_error&) {
+        return false;
+      }
+      worker.release();  // the thread's for good
+      return true;
+    }
+    Worker* worker = idle_.back();
+    idle_.pop_back();
+    worker->Task = std::move(task);
+    worker->Wake.notify_one();
+    return true;
+  }
+
+ private:
+  struct Worker {
+    std::function<void()> Task;  // empty while idle
+    std::condition_variable Wake;
+  };
+
+  [[noreturn]] void Serve(Worker& worker) {
+    for (;;) {
+      worker.Task();
+      std::unique_lock lock(mutex_);
+      worker.Task = nullptr;
+      idle_.push_back(&worker);
+      worker.Wake.wait(lock, [&] { return static_cast<bool>(worker.Task); });
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<Worker*> idle_;
+};
+
 }  // namespace
 
 void ParallelFor(int count, const std::function<void(int)>& work, int threads) {
@@ -126,19 +182,20 @@ void ParallelFor(int count, const std::function<void(int)>& work, int threads) {
   SharedWork shared(count, work);
   const Interruption* outer = CurrentInterruption();
   shared.SetWorkers(threads - 1);
-  std::vector<std::jthread> workers;
-  workers.reserve(threads - 1);
   for (int t = 1; t < threads; ++t) {
-    workers.emplace_back([&shared] {
-      const InterruptionScope scope(shared.Stop());
-      shared.RunItems();
+    // After WorkerDone the helper touches nothing of shared's: the caller may be gone.
+    const bool started = ThreadPool::Get().Run([&shared] {
+      {
+        const InterruptionScope scope(shared.Stop());
+        shared.RunItems();
+      }
       shared.WorkerDone();
     });
+    if (!started) shared.WorkerDone();  // the others and the caller take its items
   }
   // The caller's own items look at its interruption as they would without the workers.
   shared.RunItems();
   shared.AwaitWorkers(outer);
-  workers.clear();  // joins
   shared.RethrowFirst();
 }
 

@@ -30,14 +30,20 @@ Vector3 Normalised(const Vector3& v) {
   return {v[0] / length, v[1] / length, v[2] / length};
 }
 
+// The floor of v in [0, 2^31) without changing the x87 rounding mode, as a plain conversion of
+// a long double does: the nearest double's truncation is the floor or one above it.
+int FloorOfSmall(long double v) {
+  const auto k = static_cast<int>(static_cast<double>(v));
+  return static_cast<long double>(k) > v ? k - 1 : k;
+}
+
 constexpr long double kPerDegree = 3.141592653589793238462643383279502884L / 180;
 
 }  // namespace
 
 Rgb MapColour(Colormap map, long double t) {
   const long double clamped = t > 0 ? (t < 1 ? t : 1) : 0;  // NaN fails both tests: 0
-  // Non-negative: truncation is the floor, without a call.
-  const auto index = static_cast<size_t>(clamped * 255 + 0.5L);
+  const auto index = static_cast<size_t>(FloorOfSmall(clamped * 255 + 0.5L));
   const std::array<uint8_t, 3>& c = TableOf(map)[index];
   return {c[0], c[1], c[2]};
 }
@@ -79,9 +85,9 @@ long double Brightness(const Vector3& normal, const std::optional<Vector3>& ligh
 Rgb Shade(const Rgb& base, long double brightness) {
   const auto channel = [&](uint8_t c) {
     const long double v = c * brightness + 0.5L;
-    // Within (0, 256) truncation is the floor, without a call; NaN counts as 0.
+    // NaN counts as 0.
     if (!(v > 0)) return uint8_t{0};
-    return v >= 256 ? uint8_t{255} : static_cast<uint8_t>(v);
+    return v >= 256 ? uint8_t{255} : static_cast<uint8_t>(FloorOfSmall(v));
   };
   return {channel(base.R), channel(base.G), channel(base.B)};
 }
