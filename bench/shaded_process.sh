@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Whole-process timings of shaded pictures, measured with farm-bench (quote the medians): the
+# Whole-process timings of shaded pictures, with /usr/bin/time (quote the medians): the
 # shaded 200 x 200 torus as PNG, SVG and PDF against gnuplot's pm3d of the same torus (needs
 # gnuplot-nox), and each example scene of intersecting surfaces to SVG, with the files' sizes.
 # Usage: bench/shaded_process.sh [RENDERER]   (default: build/cli/axosurf-render)
 set -euo pipefail
+source "$(dirname "$0")/process_time.sh"
 render=$(realpath "${1:-build/cli/axosurf-render}")
 examples=$(realpath "$(dirname "$0")/../examples")
 work=$(mktemp -d)
@@ -22,13 +23,12 @@ for format in png svg pdf; do
     pdf) terminal="pdfcairo size 7.5in,4.5in" ;;
   esac
   if command -v gnuplot > /dev/null; then
-    farm-bench -n 5 --vs "gnuplot -e \"set terminal $terminal; set output 'g.$format'; $pm3d\"" \
-      -- "$render" "${torus[@]}" -o "a.$format"
+    time_pair 5 "gnuplot -e \"set terminal $terminal; set output 'g.$format'; $pm3d\"" "$render" "${torus[@]}" -o "a.$format"
   else
-    farm-bench -n 5 -- "$render" "${torus[@]}" -o "a.$format"
+    time_runs 5 "$render" "${torus[@]}" -o "a.$format"
   fi
 done
 for scene in cut-paraboloid linked-tori sphere-cylinder klein-sides; do
-  farm-bench -n 5 -- "$render" --scene "$examples/$scene.scene" -o "$scene.svg"
+  time_runs 5 "$render" --scene "$examples/$scene.scene" -o "$scene.svg"
 done
 ls -l a.png a.svg a.pdf g.* ./*-*.svg 2>/dev/null
