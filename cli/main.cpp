@@ -230,16 +230,16 @@ int Finish(const Outcome& outcome, const std::vector<std::string>& writeErrors, 
   return writeErrors.empty() ? outcome.Status : kExitCannotWrite;
 }
 
-// What a picture of filled or hidden surfaces keeps besides the raster: a depth and a triangle
-// number for each pixel, and for each sample its place in the picture and its two triangles'
-// colours, biases and lists.
+// What a picture of filled or hidden surfaces keeps besides the raster: a triangle number for
+// each pixel, and for each sample its place in the picture and its two triangles' colours,
+// biases and lists.
 size_t ShadedBytes(const Settings& scene) {
   const SceneOptions& picture = scene.Options;
   if (!AnyFill(scene) && !picture.Hidden) return 0;
-  size_t bytes = 12 * static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height);
+  size_t bytes = 4 * static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height);
   for (size_t k = 0; k < SurfaceCount(scene); ++k) {
     const SceneOptions& surface = k == 0 ? picture : scene.More[k - 1].Options;
-    bytes += 128 * static_cast<size_t>(surface.CurvesR + 1) * static_cast<size_t>(surface.CurvesS + 1);
+    bytes += 96 * static_cast<size_t>(surface.CurvesR + 1) * static_cast<size_t>(surface.CurvesS + 1);
   }
   return bytes;
 }

@@ -6,20 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace axo::cli {
 
 void WarmHeap(size_t bytes) {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
-  // The largest threshold glibc allows; freed blocks stay in the heap.
-  static_assert(kWarmBlockLimit <= size_t{32} << 20);
   if (bytes == 0) return;
   bytes = std::min(bytes, kWarmBlockLimit);
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kWarmBlockLimit));
-  mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kWarmBlockLimit));
+  KeepFreedMemory();
   void* block = std::malloc(bytes);
   if (block == nullptr) return;
   constexpr uintptr_t kPage = 4096;

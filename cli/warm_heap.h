@@ -3,10 +3,12 @@
 
 #include <cstddef>
 
+#include "runtime/heap_memory.h"
+
 namespace axo::cli {
 
 // Blocks up to this size come from the heap after WarmHeap; larger ones are mapped on their own.
-inline constexpr size_t kWarmBlockLimit = size_t{32} << 20;
+inline constexpr size_t kWarmBlockLimit = kLargestHeapBlock;
 
 // Makes the next allocations of up to about bytes in all (at most kWarmBlockLimit) come from
 // the heap, with its pages already faulted in by one call, and keeps freed memory in the

@@ -3,11 +3,11 @@
 #include <QApplication>
 
 #include "desktop/control_panel.h"
-#include "desktop/frame_memory.h"
 #include "platform/application.h"
+#include "runtime/heap_memory.h"
 
 int main(int argc, char* argv[]) {
-  axo::desktop::KeepFrameMemory();
+  axo::KeepFreedMemory();
   const QApplication application(argc, argv);
   axo::platform::InitializeApplication();
   const auto panel = axo::platform::CreateForm<axo::desktop::TControl_Panel>(true);

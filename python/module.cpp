@@ -24,6 +24,7 @@
 #include "export/vector_picture.h"
 #include "python/drawing.h"
 #include "runtime/cancel.h"
+#include "runtime/heap_memory.h"
 #include "scene/settings.h"
 
 namespace py = pybind11;
@@ -517,6 +518,8 @@ PYBIND11_MODULE(axosurf, m) {
       "axosurf.Scene([axosurf.Surface()]).png() is byte for byte the picture of axosurf-render -o a.png.\n"
       "Settings are also reachable by the names of scene files: scene['hidden-color'] = 'cccccc'.";
 
+  // A notebook redraws the same large buffers again and again.
+  KeepFreedMemory();
   PyObject* arithmeticBase = PyTuple_Pack(1, PyExc_ArithmeticError);
   errors.Formula =
       MakeError(m, "FormulaError", PyExc_ValueError,

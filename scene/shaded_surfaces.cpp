@@ -236,14 +236,14 @@ double BiasOf(const std::array<const Corner*, 3>& c) {
   return {edge(*c[1], *c[2]), edge(*c[2], *c[0]), edge(*c[0], *c[1])};
 }
 
-// The depth buffer of the whole picture: the nearest triangle at each pixel centre. Depths are
-// read only where a triangle lies.
+// The nearest triangle at each pixel centre of the picture. The depths are kept only while a
+// band of rows is filled, in memory each thread reuses, and worked out again from the triangle
+// in front where a curve needs them: fresh memory costs more than the arithmetic.
 class DepthBuffer {
  public:
   DepthBuffer(int32_t width, int32_t height, const Triangles& triangles)
       : width_(width),
-        depth_(std::make_unique_for_overwrite<double[]>(static_cast<size_t>(width) *
-                                                        static_cast<size_t>(height))),
+        triangles_(triangles),
         front_(std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(width) *
                                                           static_cast<size_t>(height))) {
     // Each band takes the triangles that reach its rows, in their order.
@@ -278,26 +278,33 @@ class DepthBuffer {
       const int32_t top = static_cast<int32_t>((int64_t{height} * band + bands - 1) / bands);
       const int32_t bottom = static_cast<int32_t>((int64_t{height} * (band + 1) + bands - 1) / bands) - 1;
       std::fill(front_.get() + Index(0, top), front_.get() + Index(0, bottom + 1), kNoFacet);
+      thread_local std::vector<double> depths;
+      depths.resize(std::max(depths.size(), Index(0, bottom + 1 - top)));
       size_t done = 0;
       for (const std::vector<std::vector<uint32_t>>& lists : reaching) {
         for (const uint32_t id : lists[band]) {
           if (++done % 4096 == 0) CancellationPoint();
-          Fill(triangles.Corners(id), id, top, bottom);
+          Fill(triangles.Corners(id), id, top, bottom, depths.data());
         }
       }
     });
   }
 
   uint32_t Front(int32_t x, int32_t y) const { return front_[Index(x, y)]; }
-  // Only where Front is a triangle.
-  double Depth(int32_t x, int32_t y) const { return depth_[Index(x, y)]; }
+  // Only where Front is a triangle: its depth at the pixel's centre, as the fill found it.
+  double Depth(int32_t x, int32_t y) const {
+    const std::array<const Corner*, 3> c = triangles_.Corners(Front(x, y));
+    const std::array<double, 3> w = EdgeWeights(c, x + 0.5, y + 0.5);
+    return (w[0] * (*c[0])[2] + w[1] * (*c[1])[2] + w[2] * (*c[2])[2]) / Triangles::DoubledArea(c);
+  }
 
  private:
   size_t Index(int32_t x, int32_t y) const {
     return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
   }
 
-  void Fill(const std::array<const Corner*, 3>& c, uint32_t id, int32_t top, int32_t bottom) {
+  // depths: those of the rows from top on.
+  void Fill(const std::array<const Corner*, 3>& c, uint32_t id, int32_t top, int32_t bottom, double* depths) {
     const Corner &a = *c[0], &b = *c[1], &d = *c[2];
     const double minX = std::min({a[0], b[0], d[0]}), maxX = std::max({a[0], b[0], d[0]});
     const double minY = std::min({a[1], b[1], d[1]}), maxY = std::max({a[1], b[1], d[1]});
@@ -307,31 +314,36 @@ class DepthBuffer {
     const double y0 = std::max<double>(top, std::ceil(minY - 0.5)),
                  y1 = std::min<double>(bottom, std::floor(maxY - 0.5));
     if (!(x0 <= x1 && y0 <= y1)) return;
-    const double area = Triangles::DoubledArea(c);
+    // EdgeWeights' terms, those of a row taken once for it, all negated for a triangle that
+    // turns the other way: negation is exact, so the weights and the depth come out as they
+    // would, and inside is where all three weights are not negative.
+    double area = Triangles::DoubledArea(c);
     const double sign = area > 0 ? 1 : -1;
-    // EdgeWeights' terms, those of a row taken once for it.
+    area *= sign;
     const std::array<const Corner*, 3> from = {&b, &d, &a}, to = {&d, &a, &b};
     std::array<double, 3> along, across;
     for (int k = 0; k < 3; ++k) {
-      along[k] = (*to[k])[0] - (*from[k])[0];
-      across[k] = (*to[k])[1] - (*from[k])[1];
+      along[k] = sign * ((*to[k])[0] - (*from[k])[0]);
+      across[k] = sign * ((*to[k])[1] - (*from[k])[1]);
     }
     for (auto y = static_cast<int32_t>(y0); y <= static_cast<int32_t>(y1); ++y) {
       std::array<double, 3> rowTerm;
       for (int k = 0; k < 3; ++k) rowTerm[k] = along[k] * (y + 0.5 - (*from[k])[1]);
-      for (auto x = static_cast<int32_t>(x0); x <= static_cast<int32_t>(x1); ++x) {
-        const double centre = x + 0.5;
+      // Pixel centres are halves of whole numbers: adding 1 keeps them exact.
+      double centre = x0 + 0.5;
+      for (auto x = static_cast<int32_t>(x0); x <= static_cast<int32_t>(x1); ++x, centre += 1) {
         const double w0 = rowTerm[0] - across[0] * (centre - b[0]);
-        if (sign * w0 < 0) continue;
+        if (w0 < 0) continue;
         const double w1 = rowTerm[1] - across[1] * (centre - d[0]);
-        if (sign * w1 < 0) continue;
+        if (w1 < 0) continue;
         const double w2 = rowTerm[2] - across[2] * (centre - a[0]);
-        if (sign * w2 < 0) continue;
+        if (w2 < 0) continue;
         const double depth = (w0 * a[2] + w1 * b[2] + w2 * d[2]) / area;
         const size_t at = Index(x, y);
+        double& near = depths[at - Index(0, top)];
         // An empty pixel takes any finite depth.
-        if (front_[at] == kNoFacet ? depth < kFar : depth < depth_[at]) {
-          depth_[at] = depth;
+        if (front_[at] == kNoFacet ? depth < kFar : depth < near) {
+          near = depth;
           front_[at] = id;
         }
       }
@@ -340,7 +352,7 @@ class DepthBuffer {
 
   static constexpr double kFar = std::numeric_limits<double>::infinity();
   int32_t width_;
-  std::unique_ptr<double[]> depth_;
+  const Triangles& triangles_;
   std::unique_ptr<uint32_t[]> front_;
 };
 

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "desktop/control_panel.h"
-#include "desktop/frame_memory.h"
 #include "desktop/window_sweep_host.h"
 #include "platform/application.h"
+#include "runtime/heap_memory.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ BENCHMARK(BM_RepaintPicture)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char* argv[]) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  axo::desktop::KeepFrameMemory();  // as the program does
+  axo::KeepFreedMemory();  // as the program does
   const QApplication application(argc, argv);
   axo::platform::InitializeApplication();
   benchmark::Initialize(&argc, argv);
