@@ -1,11 +1,16 @@
 // What a picture may ask for beyond the exact drawing of the control panel's fields: another
 // picture size, another number of curves, hidden-line removal, a fitted window, colours, both
-// limits sampled, and filled, lit surfaces. The defaults are the exact drawing, byte for byte.
+// limits sampled, filled, lit surfaces, and the figure's axes, box, labels, title and colour
+// bar. The defaults are the exact drawing, byte for byte.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "scene/ticks.h"
 #include "view/draw3d.h"
 
 namespace axo {
@@ -39,6 +44,13 @@ inline constexpr int kMaxPictureSide = 8192;
 inline constexpr int kDefaultCurves = 50;
 inline constexpr int kMaxCurves = 800;
 
+inline constexpr std::array<std::string_view, 3> kAxesNames{"none", "box", "frame"};
+enum class AxesStyle { None, Box, Frame };
+// The ticks setting: kAutoTicks, kTicksNone or a count from 1 to kMaxTicks.
+inline constexpr int kTicksNone = -1;
+inline constexpr double kMinFontPoints = 1;
+inline constexpr double kMaxFontPoints = 1000;
+
 struct SceneOptions {
   int32_t Width = kViewImageWidth;
   int32_t Height = kViewImageHeight;
@@ -58,6 +70,14 @@ struct SceneOptions {
   // ... and the picture's.
   Lighting Light;
   int Shading = 0;  // 0: flat, one colour per triangle; 1: smooth, colours from vertex normals
+  // The figure around the surfaces: none of it unless asked for.
+  int Axes = 0;  // index into kAxesNames: none, box, frame
+  std::string XLabel = "x", YLabel = "y", ZLabel = "z";
+  std::string Title;
+  int Ticks = kAutoTicks;  // kAutoTicks, kTicksNone or a count of ticks per axis
+  bool Colorbar = false;   // with a colour-map fill: a bar of the map beside the picture
+  std::string Font;        // the font file; DejaVu Sans when empty
+  double FontSize = 0;     // in points; 0: from the picture's height
 
   bool operator==(const SceneOptions&) const = default;
   // True when nothing differs from the exact drawing.

@@ -51,6 +51,16 @@ constexpr SettingInfo Formula(std::string_view name, std::string FieldTexts::*fi
   return setting;
 }
 
+constexpr SettingInfo AxisName(std::string_view name, std::string SceneOptions::*text) {
+  return {.Name = name,
+          .Kind = Kind::Text,
+          .Scope = Scope::Picture,
+          .Target = text,
+          .ValueName = "TEXT",
+          .Help = "the names of the axes (x, y, z)",
+          .OnlyWhenSet = true};
+}
+
 constexpr std::array kSettings{
     Formula("x", &FieldTexts::RovX),
     Formula("y", &FieldTexts::RovY),
@@ -147,6 +157,59 @@ constexpr std::array kSettings{
                 .Help = "flat, one colour per triangle, or smooth, colours from the surface's\n"
                         "normals at its samples (flat)",
                 .OnlyWhenSet = true},
+    SettingInfo{.Name = "axes",
+                .Kind = Kind::Choice,
+                .Scope = Scope::Picture,
+                .Target = &SceneOptions::Axes,
+                .Choices = kAxesNames,
+                .ValueName = "A",
+                .Help = "none, box (the surfaces' bounding box with three ticked axes on its\n"
+                        "outer edges) or frame (the three axes alone) (none)",
+                .OnlyWhenSet = true},
+    AxisName("xlabel", &SceneOptions::XLabel),
+    AxisName("ylabel", &SceneOptions::YLabel),
+    AxisName("zlabel", &SceneOptions::ZLabel),
+    SettingInfo{.Name = "title",
+                .Kind = Kind::Text,
+                .Scope = Scope::Picture,
+                .Target = &SceneOptions::Title,
+                .ValueName = "TEXT",
+                .Help = "a title above the picture (none)",
+                .OnlyWhenSet = true},
+    SettingInfo{.Name = "ticks",
+                .Kind = Kind::Ticks,
+                .Scope = Scope::Picture,
+                .Target = &SceneOptions::Ticks,
+                .Low = 1,
+                .High = kMaxTicks,
+                .ValueName = "N",
+                .Help = "ticks per axis: auto (4 to 8 at nice numbers), none, or about N,\n"
+                        "1 to 100 (auto)",
+                .OnlyWhenSet = true},
+    SettingInfo{.Name = "colorbar",
+                .Kind = Kind::Flag,
+                .Scope = Scope::Picture,
+                .Target = &SceneOptions::Colorbar,
+                .Help = "beside a picture filled by a colour map: a bar of the map with ticks\n"
+                        "of the mapped quantity",
+                .OnlyWhenSet = true},
+    SettingInfo{.Name = "font",
+                .Kind = Kind::Text,
+                .Scope = Scope::Picture,
+                .Target = &SceneOptions::Font,
+                .ValueName = "FILE",
+                .Help = "the TrueType or OpenType font of every text (DejaVu Sans)",
+                .OnlyWhenSet = true},
+    SettingInfo{.Name = "fontsize",
+                .Kind = Kind::Points,
+                .Scope = Scope::Picture,
+                .Target = &SceneOptions::FontSize,
+                .Low = static_cast<int>(kMinFontPoints),
+                .High = static_cast<int>(kMaxFontPoints),
+                .ValueName = "PT",
+                .Help = "the size of the texts in points (a pixel is a point), 1 to 1000, or\n"
+                        "auto: from the picture's height (auto)",
+                .OnlyWhenSet = true},
 };
 
 // Each kind keeps its value in a target of one type; a table that breaks this does not compile.
@@ -174,6 +237,12 @@ constexpr bool TargetFitsKind(const SettingInfo& setting) {
       return std::holds_alternative<SurfaceFill SceneOptions::*>(target);
     case Kind::Light:
       return std::holds_alternative<Lighting SceneOptions::*>(target);
+    case Kind::Ticks:
+      return std::holds_alternative<int SceneOptions::*>(target) && 1 <= setting.Low &&
+             setting.Low <= setting.High;
+    case Kind::Points:
+      return std::holds_alternative<double SceneOptions::*>(target) && 0 < setting.Low &&
+             setting.Low <= setting.High;
   }
   return false;
 }
@@ -413,8 +482,40 @@ std::string SetSetting(Settings& settings, const SettingInfo& setting, std::stri
       break;
     }
     case Kind::Text:
+      // A line break would end the line of a scene file.
+      if (value.find_first_of("\r\n") != std::string_view::npos)
+        return Invalid(name, value, "text on one line");
       options.*std::get<std::string SceneOptions::*>(setting.Target) = value;
       break;
+    case Kind::Ticks: {
+      int& ticks = options.*std::get<int SceneOptions::*>(setting.Target);
+      if (value == "auto") {
+        ticks = kAutoTicks;
+      } else if (value == "none") {
+        ticks = kTicksNone;
+      } else if (const std::optional<int> count = WholeNumber(value, setting.Low, setting.High)) {
+        ticks = *count;
+      } else {
+        return Invalid(name, value,
+                       "auto, none or a whole number from " + std::to_string(setting.Low) + " to " +
+                           std::to_string(setting.High));
+      }
+      break;
+    }
+    case Kind::Points: {
+      double& points = options.*std::get<double SceneOptions::*>(setting.Target);
+      if (value == "auto") {
+        points = 0;
+      } else if (const std::optional<double> number = Decimal(value);
+                 number && *number >= setting.Low && *number <= setting.High) {
+        points = *number;
+      } else {
+        return Invalid(
+            name, value,
+            "auto or a number from " + std::to_string(setting.Low) + " to " + std::to_string(setting.High));
+      }
+      break;
+    }
     case Kind::Fill: {
       const std::optional<SurfaceFill> fill = ParseFill(value);
       if (!fill) return Invalid(name, value, "none, RRGGBB, z, r or s");
@@ -472,6 +573,16 @@ std::optional<std::string> FormatSetting(const Settings& settings, const Setting
       return FormatFill(options.*std::get<SurfaceFill SceneOptions::*>(setting.Target));
     case Kind::Light:
       return FormatLight(options.*std::get<Lighting SceneOptions::*>(setting.Target));
+    case Kind::Ticks: {
+      const int ticks = options.*std::get<int SceneOptions::*>(setting.Target);
+      if (ticks == kAutoTicks) return std::string("auto");
+      if (ticks == kTicksNone) return std::string("none");
+      return std::to_string(ticks);
+    }
+    case Kind::Points: {
+      const double points = options.*std::get<double SceneOptions::*>(setting.Target);
+      return points == 0 ? std::string("auto") : ExactNumberText(points);
+    }
   }
   return std::nullopt;
 }

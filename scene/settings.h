@@ -40,6 +40,8 @@ enum class SettingKind {
   Boolean,     // true or false, also on the command line (--lines false)
   Fill,        // none, RRGGBB, z, r or s
   Light,       // headlight, none or AZ,EL (degrees)
+  Ticks,       // auto, none or a whole number in the setting's range
+  Points,      // auto or a decimal number in the setting's range
 };
 
 // Whether a setting belongs to the whole picture or to one surface of it.
@@ -51,7 +53,8 @@ enum class SettingScope { Picture, Surface };
 using SettingTarget =
     std::variant<std::string FieldTexts::*, bool SceneOptions::*, std::array<int SceneOptions::*, 2>,
                  Rgb SceneOptions::*, std::optional<Rgb> SceneOptions::*, int SceneOptions::*,
-                 std::string SceneOptions::*, SurfaceFill SceneOptions::*, Lighting SceneOptions::*>;
+                 std::string SceneOptions::*, SurfaceFill SceneOptions::*, Lighting SceneOptions::*,
+                 double SceneOptions::*>;
 
 struct SettingInfo {
   std::string_view Name{};  // in scene files; on the command line with two dashes
@@ -59,7 +62,7 @@ struct SettingInfo {
   SettingScope Scope = SettingScope::Picture;
   SettingTarget Target{};
   bool Settings::*Given = nullptr;              // when set, the setting is unset until a value is given
-  int Low = 0, High = 0;                        // NumberPair and Size: the range of each number
+  int Low = 0, High = 0;                        // NumberPair, Size, Ticks, Points: the range of each number
   std::span<const std::string_view> Choices{};  // Choice: the words, in the order of their index
   std::string_view ValueName{};                 // what --help calls the value ("F", "WxH"); none for a flag
   std::string_view Help{};                      // --help's text; neighbours with the same text share a line
@@ -75,7 +78,8 @@ std::span<const SettingInfo> SettingTable();
 const SettingInfo* FindSetting(std::string_view name);
 
 // The names in their fixed order: x y z r1 r2 s1 s2 x1 x2 y1 y2 alfa beta curves hidden
-// hidden-color color background size fit both-ends.
+// hidden-color color background size fit both-ends fill colormap back lines light shading axes
+// xlabel ylabel zlabel title ticks colorbar font fontsize.
 std::span<const std::string_view> SettingNames();
 
 // Flags are on or off: the command line gives them without a value, a scene file as true/false.
