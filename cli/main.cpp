@@ -151,13 +151,17 @@ struct Drawn {
 
 // Sizes the picture, fits the window or derives the upper edge when it was not given, then
 // draws (without picture options exactly as Start does), within the time limit if one was
-// given. lines, when given, receives the drawn lines as pieces, polygons the fills.
+// given. vector, when given, receives the drawn lines, the fills and the figure's frame.
 Drawn Draw(TDraw3D& draw, Settings& scene, const RenderOptions& options, RenderHost& host,
-           const TimeLimit& limit, LineSink* lines, std::vector<FilledPolygon>* polygons) {
+           const TimeLimit& limit, VectorPicture* vector) {
   const InterruptionScope stopWhenTimeIsUp(limit.Signal());
   RenderRequest request;
-  request.Lines = lines;
-  request.Polygons = polygons;
+  std::optional<PolylineCollector> collect;
+  if (vector != nullptr) {
+    request.Lines = &collect.emplace(*vector);
+    request.Polygons = &vector->Fills;
+    request.Figure = &vector->Figure;
+  }
   request.ReportSamples = options.PointsGiven || options.Summary;
   try {
     const SceneOutcome drawn = RenderPicture(draw, scene, host, request);
@@ -260,16 +264,13 @@ int Render(const RenderOptions& options) {
   lines.Width = scene.Options.Width;
   lines.Height = scene.Options.Height;
   lines.Background = scene.Options.Background;
-  PolylineCollector collect(lines);
   const bool vector = options.OutputGiven && VectorFormatFor(options.Output);
 
   // A mesh alone needs no picture: its evaluation meets every message and fault the drawing
   // would, at the same sample.
   const bool meshOnly = options.MeshGiven && !options.OutputGiven && !options.PointsGiven && !options.Summary;
   Drawn drawn;
-  if (!meshOnly)
-    drawn =
-        Draw(draw, scene, options, host, limit, vector ? &collect : nullptr, vector ? &lines.Fills : nullptr);
+  if (!meshOnly) drawn = Draw(draw, scene, options, host, limit, vector ? &lines : nullptr);
   Outcome outcome = drawn.Result;
 
   std::vector<std::string> writeErrors;

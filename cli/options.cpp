@@ -17,6 +17,7 @@
 #include "export/scene_file.h"
 #include "export/scene_io.h"
 #include "export/vector_picture.h"
+#include "scene/figure_frame.h"
 #include "scene/turntable.h"
 
 namespace axo::cli {
@@ -535,6 +536,10 @@ std::string CompleteOptions(RenderOptions& options) {
              " pixels need more memory than an animation may have (FRAMES x W x H at most " +
              std::to_string(kMaxAnimationPixels) + ")";
     }
+  }
+  // A font that cannot be used is known before anything is drawn.
+  if (HasFigure(options.Scene.Options)) {
+    if (const FontLoad font = FigureFont(options.Scene.Options); font.Loaded == nullptr) return font.Error;
   }
   if (options.PageWidthMm) {
     // With the size that the scene may have given.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "export/file_output.h"
+#include "text/text_vector.h"
 
 namespace axo {
 namespace {
@@ -78,6 +79,46 @@ void PutCorner(std::string& out, const std::array<double, 2>& corner, char betwe
   PutDecimal(out, corner[1], 2);
 }
 
+// A figure's items over the surfaces: the box's near edges, the colour bar, the ink of ticks
+// and outlines, the texts.
+void PutSvgFront(std::string& out, const FigureFrame& figure) {
+  const Rgb &ink = figure.Ink, &faint = figure.Faint;
+  AppendSvgPath(out, figure.FrontEdges, faint.R, faint.G, faint.B);
+  for (const ColourStrip& strip : figure.Strips) {
+    out.append("<rect x=\"");
+    PutInt(out, strip.X0);
+    out.append("\" y=\"");
+    PutInt(out, strip.Y0);
+    out.append("\" width=\"");
+    PutInt(out, int64_t{strip.X1} - strip.X0);
+    out.append("\" height=\"");
+    PutInt(out, int64_t{strip.Y1} - strip.Y0);
+    out.append("\" fill=\"");
+    PutHexColor(out, strip.Color);
+    out.append("\"/>\n");
+  }
+  AppendSvgPath(out, figure.Front, ink.R, ink.G, ink.B);
+  for (const LaidOutText& text : figure.Texts) AppendSvgText(out, text, ink.R, ink.G, ink.B);
+}
+
+void PutPdfFront(std::string& c, const FigureFrame& figure) {
+  const Rgb &ink = figure.Ink, &faint = figure.Faint;
+  AppendPdfPath(c, figure.FrontEdges, faint.R, faint.G, faint.B);
+  for (const ColourStrip& strip : figure.Strips) {
+    c.append("q ");
+    PutColorComponents(c, strip.Color);
+    c.append(" rg ");
+    for (const int64_t n :
+         {int64_t{strip.X0}, int64_t{strip.Y0}, int64_t{strip.X1} - strip.X0, int64_t{strip.Y1} - strip.Y0}) {
+      PutInt(c, n);
+      c.push_back(' ');
+    }
+    c.append("re f Q\n");
+  }
+  AppendPdfPath(c, figure.Front, ink.R, ink.G, ink.B);
+  for (const LaidOutText& text : figure.Texts) AppendPdfText(c, text, ink.R, ink.G, ink.B);
+}
+
 // The page's drawing operators, in pixel coordinates after the first line.
 std::string PdfContent(const VectorPicture& picture, double scale) {
   std::string c;
@@ -94,6 +135,10 @@ std::string PdfContent(const VectorPicture& picture, double scale) {
   c.push_back(' ');
   PutInt(c, picture.Height);
   c.append(" re f\n");
+  if (picture.Figure) {
+    const Rgb& ink = picture.Figure->Ink;
+    AppendPdfPath(c, picture.Figure->Back, ink.R, ink.G, ink.B);
+  }
   std::optional<Rgb> stroke, fill;
   // Each polygon is also stroked half a pixel wide in its colour: neighbours that only meet would
   // let the background show through the anti-aliasing of their common edge.
@@ -140,6 +185,7 @@ std::string PdfContent(const VectorPicture& picture, double scale) {
     }
     c.append("S\n");
   }
+  if (picture.Figure) PutPdfFront(c, *picture.Figure);
   return c;
 }
 
@@ -178,6 +224,10 @@ void EncodeSvg(const VectorPicture& picture, ByteSink& file) {
              "\">\n<rect" + size + " fill=\"");
   PutHexColor(out, picture.Background);
   out.append("\"/>\n");
+  if (picture.Figure) {
+    const Rgb& ink = picture.Figure->Ink;
+    AppendSvgPath(out, picture.Figure->Back, ink.R, ink.G, ink.B);
+  }
   // Each polygon is also stroked half a pixel wide in its colour: neighbours that only meet would
   // let the background show through the anti-aliasing of their common edge.
   if (!picture.Fills.empty()) out.append("<g stroke-width=\"0.5\" stroke-linejoin=\"round\">\n");
@@ -224,7 +274,9 @@ void EncodeSvg(const VectorPicture& picture, ByteSink& file) {
     file.MaybeFlush();
   }
   if (groupColor != nullptr) out.append("</g>\n");
-  out.append("</g>\n</svg>\n");
+  out.append("</g>\n");
+  if (picture.Figure) PutSvgFront(out, *picture.Figure);
+  out.append("</svg>\n");
 }
 
 std::string WriteSvgFile(const VectorPicture& picture, const std::string& path) {

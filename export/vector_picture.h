@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/file_output.h"
+#include "scene/figure_frame.h"
 #include "scene/line_sink.h"
 #include "scene/scene_options.h"
 #include "scene/shaded_surfaces.h"
@@ -27,6 +28,8 @@ struct VectorPicture {
   Rgb Background{255, 255, 255};
   std::vector<FilledPolygon> Fills;   // back to front, under every line
   std::vector<VectorPolyline> Lines;  // in drawing order: a later line covers an earlier one
+  // A figure's frame: its back items under the fills, the rest over the lines.
+  std::optional<FigureFrame> Figure = std::nullopt;
 };
 
 // Gathers the pieces of a drawing into polylines: a joined piece of the same colour goes on

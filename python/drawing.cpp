@@ -130,6 +130,7 @@ Picture DrawPicture(Settings settings, bool withLines) {
   if (withLines) {
     request.Lines = &collect;
     request.Polygons = &picture.Lines.Fills;
+    request.Figure = &picture.Lines.Figure;
   }
   try {
     const SceneOutcome drawn = RenderPicture(*picture.Raster, settings, host, request);

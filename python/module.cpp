@@ -25,6 +25,7 @@
 #include "python/drawing.h"
 #include "runtime/cancel.h"
 #include "runtime/heap_memory.h"
+#include "scene/figure_frame.h"
 #include "scene/settings.h"
 
 namespace py = pybind11;
@@ -520,6 +521,16 @@ PYBIND11_MODULE(axosurf, m) {
 
   // A notebook redraws the same large buffers again and again.
   KeepFreedMemory();
+
+  // A font that cannot be used is a bad setting, as any other.
+  py::register_exception_translator([](std::exception_ptr thrown) {
+    try {
+      if (thrown) std::rethrow_exception(thrown);
+    } catch (const FigureFontError& error) {
+      PyErr_SetString(PyExc_ValueError, error.what());
+    }
+  });
+
   PyObject* arithmeticBase = PyTuple_Pack(1, PyExc_ArithmeticError);
   errors.Formula =
       MakeError(m, "FormulaError", PyExc_ValueError,

@@ -42,6 +42,16 @@ void ProjectedBox::Add(long double u, long double v) {
   MaxV = std::max(MaxV, v);
 }
 
+namespace {
+
+// As SetY2 forms the height of a window from its width: difference, product, quotient.
+long double Rise(const DrawingWindow& window, int32_t width, int32_t height) {
+  return CheckedDivide(static_cast<long double>(height) * (static_cast<long double>(window.X2) - window.X1),
+                       static_cast<long double>(width));
+}
+
+}  // namespace
+
 DrawingWindow FitWindow(const ProjectedBox& box, int32_t width, int32_t height) {
   const long double w = box.MaxU - box.MinU;
   const long double h = box.MaxV - box.MinV;
@@ -58,12 +68,26 @@ DrawingWindow FitWindow(const ProjectedBox& box, int32_t width, int32_t height) 
   DrawingWindow window;
   window.X1 = StoreDouble(centreU - span / 2);
   window.X2 = StoreDouble(centreU + span / 2);
-  // As SetY2 forms the upper edge: difference, product, quotient, sum, one rounding.
-  const long double rise =
-      CheckedDivide(static_cast<long double>(height) * (static_cast<long double>(window.X2) - window.X1),
-                    static_cast<long double>(width));
-  window.Y1 = StoreDouble(centreV - rise / 2);
-  window.Y2 = StoreDouble(rise + window.Y1);
+  window.Y1 = StoreDouble(centreV - Rise(window, width, height) / 2);
+  window.Y2 = StoreDouble(Rise(window, width, height) + window.Y1);
+  return window;
+}
+
+DrawingWindow FitWindow(const ProjectedBox& box, int32_t width, int32_t height,
+                        const PictureMargins& margins) {
+  // The inner part keeps a few pixels even when the margins would take the whole picture.
+  const long double innerWidth =
+      std::max(16.0L, width - static_cast<long double>(margins.Left) - margins.Right);
+  const long double innerHeight =
+      std::max(16.0L, height - static_cast<long double>(margins.Top) - margins.Bottom);
+  const DrawingWindow inner = FitWindow(box, static_cast<int32_t>(std::lround(innerWidth)),
+                                        static_cast<int32_t>(std::lround(innerHeight)));
+  const long double unit = (static_cast<long double>(inner.X2) - inner.X1) / std::lround(innerWidth);
+  DrawingWindow window;
+  window.X1 = StoreDouble(inner.X1 - margins.Left * unit);
+  window.X2 = StoreDouble(window.X1 + width * unit);
+  window.Y1 = StoreDouble(inner.Y1 - margins.Bottom * unit);
+  window.Y2 = StoreDouble(Rise(window, width, height) + window.Y1);
   return window;
 }
 

@@ -49,4 +49,14 @@ struct DrawingWindow {
 // raise overflow.
 DrawingWindow FitWindow(const ProjectedBox& box, int32_t width, int32_t height);
 
+// Room in pixels kept free on each side of a picture for what is drawn around the surface.
+struct PictureMargins {
+  double Left = 0, Right = 0, Top = 0, Bottom = 0;
+};
+
+// The window that fits the box into the picture less the margins as FitWindow fits it into a
+// picture of that size, widened by the margins; the upper edge as FitWindow forms it.
+DrawingWindow FitWindow(const ProjectedBox& box, int32_t width, int32_t height,
+                        const PictureMargins& margins);
+
 }  // namespace axo

@@ -1,6 +1,7 @@
 #include "scene/render_scene.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -61,15 +62,16 @@ std::shared_ptr<const SurfaceGrid> GridFor(const TDraw3D& draw, const SweepRun& 
 
 // Sets the window fields to the window that fits the box, or to the default window when there is
 // nothing to fit.
-void SetWindowAround(TDraw3D& draw, FieldTexts& fields, const ProjectedBox& box,
-                     const SceneOptions& options) {
+void SetWindowAround(TDraw3D& draw, FieldTexts& fields, const ProjectedBox& box, const SceneOptions& options,
+                     const std::optional<PictureMargins>& margins = std::nullopt) {
   if (box.Empty) {
     const FieldTexts defaults;
     fields.X1 = defaults.X1, fields.X2 = defaults.X2, fields.Y1 = defaults.Y1;
     fields.Y2 = SetY2(draw, fields.X1, fields.X2, fields.Y1, options.Width, options.Height);
     return;
   }
-  SetFittedWindow(fields, FitWindow(box, options.Width, options.Height));
+  SetFittedWindow(fields, margins ? FitWindow(box, options.Width, options.Height, *margins)
+                                  : FitWindow(box, options.Width, options.Height));
 }
 
 // Sets the window fields to the window that fits the first sweep's samples (all of them, or
@@ -226,16 +228,35 @@ class RecordRows final : public CurveAction {
   bool broken_ = false;
 };
 
+// What the figure's frame is drawn around: the box of every sample, and the colour map of the
+// first surface filled by one, over the range its fill maps.
+FigureInput FigureInputOf(const Settings& picture,
+                          std::span<const std::shared_ptr<const SurfaceGrid>> grids) {
+  FigureInput input;
+  std::vector<const SurfaceGrid*> all;
+  for (const auto& grid : grids) all.push_back(grid.get());
+  input.Box = SurfacesBox(all);
+  for (size_t k = 0; k < grids.size() && !input.Bar; ++k) {
+    const SceneOptions surface = SurfaceSettings(picture, k).Options;
+    const std::string name = surface.Fill.What == SurfaceFill::Kind::Z   ? picture.Options.ZLabel
+                             : surface.Fill.What == SurfaceFill::Kind::R ? "r"
+                                                                         : "s";
+    input.Bar = ColourBarOf(surface.Fill, static_cast<Colormap>(surface.Colormap), *grids[k], name);
+  }
+  return input;
+}
+
 // The window fields of a picture of several surfaces: fitted to the first sweeps' samples of all
 // of them (up to the first message or fault, where the drawing ends too), or the upper edge
 // derived.
-void PrepareSurfacesWindow(TDraw3D& draw, Settings& picture, const RenderRequest& request) {
+void PrepareSurfacesWindow(TDraw3D& draw, Settings& picture, const RenderRequest& request, const Font* font) {
   const SceneOptions& options = picture.Options;
   if (!options.Fit) {
     DeriveY2(draw, picture.Fields, picture.Y2Given, options);
     return;
   }
   ProjectedBox box;
+  std::vector<std::shared_ptr<const SurfaceGrid>> grids;
   for (size_t k = 0; k < SurfaceCount(picture); ++k) {
     const Settings surface = SurfaceSettings(picture, k);
     std::shared_ptr<const SurfaceGrid> grid;
@@ -250,9 +271,24 @@ void PrepareSurfacesWindow(TDraw3D& draw, Settings& picture, const RenderRequest
       box.Add(part.MinU, part.MinV);
       box.Add(part.MaxU, part.MaxV);
     }
+    grids.push_back(grid);
     if (grid->Stop.Stopped()) break;
   }
-  SetWindowAround(draw, picture.Fields, box, options);
+  if (font == nullptr) {
+    SetWindowAround(draw, picture.Fields, box, options);
+    return;
+  }
+  // A figure fits its box, which holds every sample, and keeps room around it for the texts.
+  const FigureInput input = FigureInputOf(picture, grids);
+  if (options.Axes != static_cast<int>(AxesStyle::None) && !input.Box.Empty) {
+    for (int k = 0; k < 8; ++k) {
+      TPoint3D corner{};
+      corner.X = input.Box.At(k, 0), corner.Y = input.Box.At(k, 1), corner.Z = input.Box.At(k, 2);
+      const TExtendedPlanePoint e = draw.ProjectExtended(corner);
+      box.Add(e.U, e.V);
+    }
+  }
+  SetWindowAround(draw, picture.Fields, box, options, FigureRoom(options, *font, input));
 }
 
 SurfaceLook LookOf(const SceneOptions& options, const SurfaceGrid& grid) {
@@ -269,7 +305,7 @@ SurfaceLook LookOf(const SceneOptions& options, const SurfaceGrid& grid) {
 }  // namespace
 
 bool DrawsSurfaces(const Settings& picture) {
-  return SurfaceCount(picture) > 1 || AnyFill(picture);
+  return SurfaceCount(picture) > 1 || AnyFill(picture) || HasFigure(picture.Options);
 }
 
 SceneOutcome RenderPicture(TDraw3D& draw, Settings& picture, SweepHost& host, const RenderRequest& request) {
@@ -279,12 +315,18 @@ SceneOutcome RenderPicture(TDraw3D& draw, Settings& picture, SweepHost& host, co
     return outcome;
   }
   const SceneOptions& options = picture.Options;
+  std::shared_ptr<const Font> font;
+  if (HasFigure(options)) {
+    FontLoad load = FigureFont(options);
+    if (load.Loaded == nullptr) throw FigureFontError(load.Error);
+    font = std::move(load.Loaded);
+  }
   PrepareRaster(draw, options);
   // The fit's samples serve the drawing too, kept for this picture when the caller keeps none.
   SampleCache ownCache;
   RenderRequest sampled = request;
   if (sampled.Cache == nullptr) sampled.Cache = &ownCache;
-  PrepareSurfacesWindow(draw, picture, sampled);
+  PrepareSurfacesWindow(draw, picture, sampled, font.get());
   // Surface after surface, as listed: the first message or fault ends the picture there.
   SceneOutcome outcome;
   std::vector<std::shared_ptr<const SurfaceGrid>> grids;
@@ -320,7 +362,16 @@ SceneOutcome RenderPicture(TDraw3D& draw, Settings& picture, SweepHost& host, co
   look.Background = options.Background;
   const Rgb& b = options.Background;
   draw.ClearImage(b.R, b.G, b.B);
+  FigureFrame frame;
+  if (font != nullptr) {
+    frame = LayOutFigure(draw, options, *font, FigureInputOf(picture, grids));
+    DrawFigureBack(draw, frame);
+  }
   DrawShadedSurfaces(draw, looks, look, request.Lines, request.Polygons);
+  if (font != nullptr) {
+    DrawFigureFront(draw, frame);
+    if (request.Figure != nullptr) request.Figure->emplace(std::move(frame));
+  }
   outcome.HiddenDrawn = true;
   outcome.Grid = grids.front();
   outcome.Grids = std::move(grids);

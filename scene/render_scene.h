@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "scene/figure_frame.h"
 #include "scene/fit.h"
 #include "scene/line_sink.h"
 #include "scene/sample_cache.h"
@@ -66,6 +67,8 @@ struct RenderRequest {
   int Threads = 0;
   // RenderPicture: receives the filled polygons of the picture back to front (vector pictures).
   std::vector<FilledPolygon>* Polygons = nullptr;
+  // RenderPicture: receives the figure's frame drawn around the surfaces (vector pictures).
+  std::optional<FigureFrame>* Figure = nullptr;
 };
 
 // Draws the picture into draw, in this order:
@@ -92,8 +95,8 @@ SceneOutcome RenderScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const 
 SceneOutcome StartScene(TDraw3D& draw, FieldTexts& fields, bool y2Given, const SceneOptions& options,
                         SweepHost& host);
 
-// Whether a picture asks for more than the drawing of one surface's curves: several surfaces, or
-// filled ones.
+// Whether a picture asks for more than the drawing of one surface's curves: several surfaces,
+// filled ones, or a figure's frame around them.
 bool DrawsSurfaces(const Settings& picture);
 
 // The whole picture of the settings. Without several surfaces and fills, RenderScene of its one
@@ -102,6 +105,9 @@ bool DrawsSurfaces(const Settings& picture);
 // does (the host hears that it starts, then of its samples and curves): the first message, fault (as
 // SurfaceFault) or endless drawing ends the picture at that surface. When all completed, the picture is drawn
 // with DrawShadedSurfaces in the picture's light and shading, and the host asked to repaint.
+// A figure's frame (HasFigure) is laid out around them: its far box edges drawn before the
+// surfaces, the rest after; with Fit the window takes in the box and keeps room for the texts. A
+// figure whose font cannot be used throws FigureFontError before anything is drawn.
 SceneOutcome RenderPicture(TDraw3D& draw, Settings& picture, SweepHost& host,
                            const RenderRequest& request = {});
 

@@ -48,8 +48,8 @@ inline constexpr std::array<std::string_view, 3> kAxesNames{"none", "box", "fram
 enum class AxesStyle { None, Box, Frame };
 // The ticks setting: kAutoTicks, kTicksNone or a count from 1 to kMaxTicks.
 inline constexpr int kTicksNone = -1;
-inline constexpr double kMinFontPoints = 1;
-inline constexpr double kMaxFontPoints = 1000;
+inline constexpr double kMinFontSizePoints = 1;
+inline constexpr double kMaxFontSizePoints = 1000;
 
 struct SceneOptions {
   int32_t Width = kViewImageWidth;

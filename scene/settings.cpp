@@ -204,8 +204,8 @@ constexpr std::array kSettings{
                 .Kind = Kind::Points,
                 .Scope = Scope::Picture,
                 .Target = &SceneOptions::FontSize,
-                .Low = static_cast<int>(kMinFontPoints),
-                .High = static_cast<int>(kMaxFontPoints),
+                .Low = static_cast<int>(kMinFontSizePoints),
+                .High = static_cast<int>(kMaxFontSizePoints),
                 .ValueName = "PT",
                 .Help = "the size of the texts in points (a pixel is a point), 1 to 1000, or\n"
                         "auto: from the picture's height (auto)",

@@ -60,30 +60,55 @@ void PutEscaped(std::string& out, const std::string& text) {
 
 }  // namespace
 
-void AppendSvgText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t g, uint8_t b) {
+namespace {
+
+void PutSvgPathData(std::string& out, const TextPath& path) {
+  out.append("<path d=\"");
+  ForEachVerb(path, [&](PathVerb verb, const PathPoint* p) {
+    out.push_back("MLQCZ"[static_cast<int>(verb)]);  // in the order of PathVerb
+    for (size_t k = 0; k < PointsOf(verb); ++k) {
+      if (k > 0) out.push_back(' ');
+      PutPoint(out, p[k], ' ');
+    }
+  });
+  out.append("\"/>");
+}
+
+void PutHex(std::string& out, uint8_t r, uint8_t g, uint8_t b) {
   char color[8];
   std::snprintf(color, sizeof color, "%02x%02x%02x", r, g, b);
+  out.append(color);
+}
+
+}  // namespace
+
+void AppendSvgText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t g, uint8_t b) {
   out.append("<g aria-label=\"");
   PutEscaped(out, text.Text);
-  out.append("\" fill=\"#").append(color).append("\" stroke=\"none\"><title>");
+  out.append("\" fill=\"#");
+  PutHex(out, r, g, b);
+  out.append("\" stroke=\"none\"><title>");
   PutEscaped(out, text.Text);
   out.append("</title>");
-  if (!text.Path.Verbs.empty()) {
-    out.append("<path d=\"");
-    ForEachVerb(text.Path, [&](PathVerb verb, const PathPoint* p) {
-      out.push_back("MLQCZ"[static_cast<int>(verb)]);  // in the order of PathVerb
-      for (size_t k = 0; k < PointsOf(verb); ++k) {
-        if (k > 0) out.push_back(' ');
-        PutPoint(out, p[k], ' ');
-      }
-    });
-    out.append("\"/>");
-  }
+  if (!text.Path.Verbs.empty()) PutSvgPathData(out, text.Path);
+  out.append("</g>\n");
+}
+
+void AppendSvgPath(std::string& out, const TextPath& path, uint8_t r, uint8_t g, uint8_t b) {
+  if (path.Verbs.empty()) return;
+  out.append("<g fill=\"#");
+  PutHex(out, r, g, b);
+  out.append("\" stroke=\"none\">");
+  PutSvgPathData(out, path);
   out.append("</g>\n");
 }
 
 void AppendPdfText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t g, uint8_t b) {
-  if (text.Path.Verbs.empty()) return;
+  AppendPdfPath(out, text.Path, r, g, b);
+}
+
+void AppendPdfPath(std::string& out, const TextPath& path, uint8_t r, uint8_t g, uint8_t b) {
+  if (path.Verbs.empty()) return;
   out.append("q ");
   for (const uint8_t c : {r, g, b}) {
     PutRounded(out, c / 255.0, 4);
@@ -100,7 +125,7 @@ void AppendPdfText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t
     out.append(op);
     current = *(points.end() - 1);
   };
-  ForEachVerb(text.Path, [&](PathVerb verb, const PathPoint* p) {
+  ForEachVerb(path, [&](PathVerb verb, const PathPoint* p) {
     switch (verb) {
       case PathVerb::Move:
         put({p[0]}, "m\n");

@@ -19,4 +19,9 @@ void AppendSvgText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t
 // pictures' pages do. The graphics state is as before afterwards.
 void AppendPdfText(std::string& out, const LaidOutText& text, uint8_t r, uint8_t g, uint8_t b);
 
+// Any such path alone, filled in one colour: <g fill="#rrggbb" stroke="none"><path d="..."/></g>
+// and a line end, or the PDF operators as above. An empty path writes nothing.
+void AppendSvgPath(std::string& out, const TextPath& path, uint8_t r, uint8_t g, uint8_t b);
+void AppendPdfPath(std::string& out, const TextPath& path, uint8_t r, uint8_t g, uint8_t b);
+
 }  // namespace axo
