@@ -655,6 +655,71 @@ INSTANTIATE_TEST_SUITE_P(
             "HugeAnimation", {"--size", "8192x8192", "--turntable", "360", "-o", "a.gif"}, "more memory"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- figures
+
+// A figure with everything (box, ticks, names with diacritics, title, colour bar) as raster, as
+// PDF drawn by pdftoppm, and as SVG made a PDF by rsvg-convert: at least 99 % of the figure's
+// pixels (wherever the raster or the page is not background) show the raster's colour, give or
+// take anti-aliasing, which may move an edge by a pixel; the texts are in the files as text.
+TEST_F(RenderExportTest, FigureInEveryFormat) {
+  const std::vector<std::string> figure{
+      "--scene",   std::string(AXOSURF_SOURCE_DIR) + "/examples/torus-shaded.scene",
+      "--lines",   "false",
+      "--axes",    "box",
+      "--title",   "Průběh žluté plochy",
+      "--xlabel",  "délka",
+      "--colorbar"};
+  RunOk(With(figure, {"-o", "a.ppm"}));
+  RunOk(With(figure, {"-o", "a.pdf"}));
+  RunOk(With(figure, {"-o", "a.svg"}));
+  const std::string svg = ReadAll(work_ / "a.svg");
+  EXPECT_NE(
+      svg.find("<g aria-label=\"Průběh žluté plochy\" fill=\"#000000\" stroke=\"none\"><title>Průběh žluté "
+               "plochy</title>"),
+      std::string::npos);
+  EXPECT_NE(svg.find("aria-label=\"délka\""), std::string::npos);
+  if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
+  const Raster raster = ReadPpm(work_ / "a.ppm");
+  std::vector<std::pair<std::string, int>> pages{{"a.pdf", 72}};
+  if (std::system("command -v rsvg-convert > /dev/null 2>&1") == 0) {
+    const std::string convert = "cd '" + work_.string() + "' && rsvg-convert -f pdf -o s.pdf a.svg";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    pages.emplace_back("s.pdf", 96);
+  }
+  const std::array<int, 3> white{255, 255, 255};
+  const auto close = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    int far = 0;
+    for (int k = 0; k < 3; ++k) far = std::max(far, std::abs(a[k] - b[k]));
+    return far <= 64;
+  };
+  for (const auto& [name, dpi] : pages) {
+    const std::string command = "cd '" + work_.string() + "' && pdftoppm -r " + std::to_string(dpi) +
+                                " -singlefile " + name + " page";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Raster page = ReadPpm(work_ / "page.ppm");
+    ASSERT_EQ(page.W, raster.W);
+    ASSERT_EQ(page.H, raster.H);
+    int compared = 0, differ = 0, ink = 0;
+    for (int y = 1; y + 1 < raster.H; ++y) {
+      for (int x = 1; x + 1 < raster.W; ++x) {
+        const std::array<int, 3> shown = page.At(x, y);
+        if (raster.At(x, y) == white && shown == white) continue;
+        ++compared;
+        const std::array<int, 3> c = raster.At(x, y);
+        ink += std::max({c[0], c[1], c[2]}) < 160 &&
+               std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) < 16;
+        bool near = false;
+        for (int v = y - 1; v <= y + 1; ++v) {
+          for (int u = x - 1; u <= x + 1; ++u) near = near || close(raster.At(u, v), shown);
+        }
+        differ += !near;
+      }
+    }
+    EXPECT_GT(ink, 1000) << name;  // grey ink of the frame's lines and texts, not the map's colours
+    EXPECT_LT(differ, compared / 100) << name << ": " << differ << " of " << compared;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- shaded scenes of several surfaces
