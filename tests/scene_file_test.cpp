@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/scene_io.h"
 #include "tests/test_support.h"
 
 namespace axo {
@@ -127,6 +128,35 @@ TEST_F(SceneFileTest, UnreadableFilesAreNamed) {
   const fs::path big = dir_ / "big.scene";
   std::ofstream(big) << std::string(kMaxSceneFileBytes + 1, '#');
   EXPECT_EQ(ReadSceneFile(big.string()).Error, big.string() + ": too large for a scene file");
+}
+
+// A figure's settings, texts with diacritics among them, read back as they were written; in a
+// surface's section they are an error, as every name of the whole picture.
+TEST_F(SceneFileTest, FigureSettingsReadBack) {
+  Settings figure;
+  for (const auto& [name, value] :
+       std::vector<std::pair<std::string, std::string>>{{"axes", "frame"},
+                                                        {"title", "Průběh žluté plochy"},
+                                                        {"zlabel", "výška = z"},
+                                                        {"ticks", "none"},
+                                                        {"colorbar", "true"},
+                                                        {"font", "/tmp/my font.otf"},
+                                                        {"fontsize", "9.5"}}) {
+    ASSERT_EQ(SetSetting(figure, name, value), "") << name;
+  }
+  figure.More.emplace_back();
+  const std::string path = (dir_ / "figure.scene").string();
+  ASSERT_EQ(SaveScene(figure, path), "");
+  Settings back;
+  ASSERT_EQ(LoadScene(path, back), "");
+  EXPECT_EQ(back.Options, figure.Options);
+  EXPECT_EQ(back.More.size(), 1u);
+
+  std::ofstream(dir_ / "late.scene") << "x = r\n[surface]\ntitle = T\n";
+  Settings late;
+  EXPECT_EQ(LoadScene((dir_ / "late.scene").string(), late),
+            (dir_ / "late.scene").string() +
+                ":3: 'title' sets the whole picture: it belongs before the first [surface]");
 }
 
 }  // namespace

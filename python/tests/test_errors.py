@@ -71,6 +71,8 @@ def test_endless_drawing_says_where_it_stalls():
         (lambda: axosurf.Scene(surfaces=[]), "a scene needs at least one surface"),
         (lambda: axosurf.Scene().save("a.jpg"), 'cannot write picture file "a.jpg"'),
         (lambda: axosurf.Scene().save_mesh("a.png"), 'cannot write mesh file "a.png"'),
+        (lambda: axosurf.Scene(ticks=0), "ticks: invalid value '0'"),
+        (lambda: axosurf.Scene(axes="box", font="/nonexistent.ttf").png(), "/nonexistent.ttf: cannot read the font"),
     ],
 )
 def test_bad_values_are_value_errors_with_the_tables_text(make, text):

@@ -36,6 +36,13 @@ PICTURES = [
             light=(30, 20), shading="smooth", size="300x200", fit=True),
         ["--scene", "two.scene"],
     ),
+    (
+        "figure",
+        lambda: axosurf.Scene([axosurf.Surface(fill="z", curves=16)], axes="box", title="Průběh žluté plochy",
+                              zlabel="výška", colorbar=True, fit=True, size=(400, 300)),
+        ["--fill", "z", "--curves", "16", "--axes", "box", "--title", "Průběh žluté plochy", "--zlabel", "výška",
+         "--colorbar", "--fit", "--size", "400x300"],
+    ),
 ]
 
 TWO_SCENE = """fill = z
