@@ -211,6 +211,14 @@ class Layout {
     const PathPoint corners[] = {
         {1.0 * x0, 1.0 * y0}, {1.0 * x1, 1.0 * y0}, {1.0 * x1, 1.0 * y1}, {1.0 * x0, 1.0 * y1}};
     for (int k = 0; k < 4; ++k) AddLine(frame_.Front, corners[k], corners[(k + 1) % 4], space_.Line);
+    // The name first: a tick label is easier to miss than the name of what the bar shows.
+    TextStyle over;
+    over.SizePx = space_.Text;
+    over.Horizontal = HorizontalAnchor::Centre;
+    over.Vertical = VerticalAnchor::Bottom;
+    const double nameWidth = MeasureText(font_, bar.Name, space_.Text).Advance;
+    Take(LayOutText(font_, bar.Name, over,
+                    {std::min((x0 + x1) / 2.0, width - nameWidth / 2), y0 - space_.Tick}));
     std::vector<LaidOutText> labels;
     TextStyle style = StyleFacing({1, 0}, space_.Text);
     for (size_t k = 0; k < ticks.Values.size(); ++k) {
@@ -220,11 +228,6 @@ class Layout {
       labels.push_back(LayOutText(font_, ticks.Labels[k], style, {x1 + space_.Tick + space_.Gap, y}));
     }
     for (LaidOutText& label : Thinned(std::move(labels), space_.Gap / 4)) Take(std::move(label));
-    TextStyle over;
-    over.SizePx = space_.Text;
-    over.Horizontal = HorizontalAnchor::Centre;
-    over.Vertical = VerticalAnchor::Bottom;
-    Take(LayOutText(font_, bar.Name, over, {(x0 + x1) / 2.0, y0 - space_.Gap}));
   }
 
   void Axes(const TDraw3D& draw, const SpaceBox& box) {
@@ -409,6 +412,35 @@ std::optional<ColourBarSource> ColourBarOf(const SurfaceFill& fill, Colormap map
     }
   }
   return bar;
+}
+
+// What the figure's frame is drawn around: the box of every sample, and the colour map of the
+// first surface filled by one, over the range its fill maps.
+FigureInput FigureInputOf(const Settings& picture,
+                          std::span<const std::shared_ptr<const SurfaceGrid>> grids) {
+  FigureInput input;
+  std::vector<const SurfaceGrid*> all;
+  for (const auto& grid : grids) all.push_back(grid.get());
+  input.Box = SurfacesBox(all);
+  for (size_t k = 0; k < grids.size() && !input.Bar; ++k) {
+    const SceneOptions surface = SurfaceSettings(picture, k).Options;
+    const std::string name = surface.Fill.What == SurfaceFill::Kind::Z   ? picture.Options.ZLabel
+                             : surface.Fill.What == SurfaceFill::Kind::R ? "r"
+                                                                         : "s";
+    input.Bar = ColourBarOf(surface.Fill, static_cast<Colormap>(surface.Colormap), *grids[k], name);
+  }
+  return input;
+}
+
+void AddFigureBox(const TDraw3D& draw, const SceneOptions& options, const FigureInput& input,
+                  ProjectedBox& box) {
+  if (options.Axes == static_cast<int>(AxesStyle::None) || input.Box.Empty) return;
+  for (int k = 0; k < 8; ++k) {
+    TPoint3D corner{};
+    corner.X = input.Box.At(k, 0), corner.Y = input.Box.At(k, 1), corner.Z = input.Box.At(k, 2);
+    const TExtendedPlanePoint e = draw.ProjectExtended(corner);
+    box.Add(e.U, e.V);
+  }
 }
 
 double FigureTextPixels(const SceneOptions& options) {

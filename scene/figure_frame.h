@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 
 #include "scene/fit.h"
 #include "scene/scene_options.h"
+#include "scene/settings.h"
 #include "scene/shading.h"
 #include "scene/surface_grid.h"
 #include "text/font.h"
@@ -92,6 +94,14 @@ struct FigureFrame {
   std::vector<AxisPlacement> Axes;
   std::array<PathPoint, 8> Corners{};
 };
+
+// What the frame of a picture is drawn around: the box of every sample of the surfaces' grids,
+// and the colour map of the first surface filled by one, over the range its fill maps.
+FigureInput FigureInputOf(const Settings& picture, std::span<const std::shared_ptr<const SurfaceGrid>> grids);
+
+// Adds the projections of the box's corners to a fit's box, when the options draw axes.
+void AddFigureBox(const TDraw3D& draw, const SceneOptions& options, const FigureInput& input,
+                  ProjectedBox& box);
 
 // The text size in pixels: the options' points (a pixel is a point), or one from the height.
 double FigureTextPixels(const SceneOptions& options);

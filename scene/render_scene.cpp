@@ -228,24 +228,6 @@ class RecordRows final : public CurveAction {
   bool broken_ = false;
 };
 
-// What the figure's frame is drawn around: the box of every sample, and the colour map of the
-// first surface filled by one, over the range its fill maps.
-FigureInput FigureInputOf(const Settings& picture,
-                          std::span<const std::shared_ptr<const SurfaceGrid>> grids) {
-  FigureInput input;
-  std::vector<const SurfaceGrid*> all;
-  for (const auto& grid : grids) all.push_back(grid.get());
-  input.Box = SurfacesBox(all);
-  for (size_t k = 0; k < grids.size() && !input.Bar; ++k) {
-    const SceneOptions surface = SurfaceSettings(picture, k).Options;
-    const std::string name = surface.Fill.What == SurfaceFill::Kind::Z   ? picture.Options.ZLabel
-                             : surface.Fill.What == SurfaceFill::Kind::R ? "r"
-                                                                         : "s";
-    input.Bar = ColourBarOf(surface.Fill, static_cast<Colormap>(surface.Colormap), *grids[k], name);
-  }
-  return input;
-}
-
 // The window fields of a picture of several surfaces: fitted to the first sweeps' samples of all
 // of them (up to the first message or fault, where the drawing ends too), or the upper edge
 // derived.
@@ -280,14 +262,7 @@ void PrepareSurfacesWindow(TDraw3D& draw, Settings& picture, const RenderRequest
   }
   // A figure fits its box, which holds every sample, and keeps room around it for the texts.
   const FigureInput input = FigureInputOf(picture, grids);
-  if (options.Axes != static_cast<int>(AxesStyle::None) && !input.Box.Empty) {
-    for (int k = 0; k < 8; ++k) {
-      TPoint3D corner{};
-      corner.X = input.Box.At(k, 0), corner.Y = input.Box.At(k, 1), corner.Z = input.Box.At(k, 2);
-      const TExtendedPlanePoint e = draw.ProjectExtended(corner);
-      box.Add(e.U, e.V);
-    }
-  }
+  AddFigureBox(draw, options, input, box);
   SetWindowAround(draw, picture.Fields, box, options, FigureRoom(options, *font, input));
 }
 

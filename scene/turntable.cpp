@@ -11,6 +11,7 @@
 #include "runtime/numbers.h"
 #include "runtime/parallel.h"
 #include "runtime/parse_real.h"
+#include "scene/figure_frame.h"
 #include "scene/fit.h"
 #include "scene/render_scene.h"
 
@@ -70,6 +71,16 @@ void PrepareFrames(Settings& settings, int frames, SampleCache& cache) {
   }
   if (grids.empty() || !settings.Options.Fit) return;
 
+  // A figure keeps its box and room for its texts in every frame; a font that cannot be used
+  // ends each frame's drawing.
+  std::optional<PictureMargins> margins;
+  FigureInput figure;
+  if (HasFigure(settings.Options)) {
+    const FontLoad font = FigureFont(settings.Options);
+    if (font.Loaded == nullptr) return;
+    figure = FigureInputOf(settings, grids);
+    margins = FigureRoom(settings.Options, *font.Loaded, figure);
+  }
   // Every frame's box, side by side; a frame whose projection faults meets that in its drawing.
   std::vector<ProjectedBox> boxes(frames);
   const double beta = FieldValue(settings.Fields.Beta);
@@ -86,6 +97,7 @@ void PrepareFrames(Settings& settings, int frames, SampleCache& cache) {
       boxes[k].Add(part.MinU, part.MinV);
       boxes[k].Add(part.MaxU, part.MaxV);
     }
+    AddFigureBox(view, settings.Options, figure, boxes[k]);
   });
   ProjectedBox box;
   for (const ProjectedBox& b : boxes) {
@@ -96,7 +108,8 @@ void PrepareFrames(Settings& settings, int frames, SampleCache& cache) {
   if (box.Empty) return;
   DrawingWindow window;
   try {
-    window = FitWindow(box, settings.Options.Width, settings.Options.Height);
+    window = margins ? FitWindow(box, settings.Options.Width, settings.Options.Height, *margins)
+                     : FitWindow(box, settings.Options.Width, settings.Options.Height);
   } catch (const FpFault&) {
     return;  // each frame's own fit meets the same overflow
   }
