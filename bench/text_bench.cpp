@@ -5,8 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "scene/figure_frame.h"
+#include "scene/render_scene.h"
+#include "scene/settings.h"
 #include "scene/ticks.h"
 #include "text/font.h"
 #include "text/text_layout.h"
@@ -97,6 +101,42 @@ void BM_FigureTextSvgAndPdf(benchmark::State& state) {
   state.counters["pdf_bytes"] = static_cast<double>(pdf.size());
 }
 BENCHMARK(BM_FigureTextSvgAndPdf)->Unit(benchmark::kMillisecond);
+
+class QuietHost final : public SweepHost {
+ public:
+  void ShowMessage(const std::string&) override {}
+};
+
+// What the frame adds to a PNG of a fitted 50 x 50 shaded torus: its box, ticks, labels, names,
+// title and colour bar laid out for the view and drawn into the raster, the font already read.
+void BM_FigureFrameRaster(benchmark::State& state) {
+  Settings picture;
+  for (const auto& [name, value] : {std::pair<const char*, const char*>{"r2", "6.2831853"},
+                                    {"s1", "0"},
+                                    {"s2", "6.2831853"},
+                                    {"both-ends", "true"},
+                                    {"fit", "true"},
+                                    {"fill", "z"},
+                                    {"axes", "box"},
+                                    {"title", "Průběh žluté plochy"},
+                                    {"colorbar", "true"}}) {
+    if (!SetSetting(picture, name, value).empty()) return state.SkipWithError(name);
+  }
+  const FontLoad load = FigureFont(picture.Options);
+  if (load.Loaded == nullptr) return state.SkipWithError(load.Error.c_str());
+  auto view = std::make_unique<TDraw3D>();
+  QuietHost host;
+  const SceneOutcome drawn = RenderPicture(*view, picture, host);
+  if (drawn.Sweep != SweepOutcome::Completed) return state.SkipWithError("the torus was not drawn");
+  const FigureInput input = FigureInputOf(picture, drawn.Grids);
+  for (auto _ : state) {
+    const FigureFrame frame = LayOutFigure(*view, picture.Options, *load.Loaded, input);
+    DrawFigureBack(*view, frame);
+    DrawFigureFront(*view, frame);
+    benchmark::DoNotOptimize(view->Bits());
+  }
+}
+BENCHMARK(BM_FigureFrameRaster)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace axo
