@@ -568,9 +568,10 @@ INSTANTIATE_TEST_SUITE_P(Menu, FailedSaveTest, ::testing::ValuesIn(kFailedSaves)
 TEST_F(SceneTest, ExamplesListTheGalleryByName) {
   QStringList names;
   for (QAction* entry : panel->Scenes->Examples()->actions()) names << entry->text();
-  EXPECT_EQ(names.size(), 19);
+  EXPECT_EQ(names.size(), 20);
   EXPECT_TRUE(names.contains("Torus"));
   EXPECT_TRUE(names.contains("Klein bottle"));
+  EXPECT_TRUE(names.contains("Shaded torus as a figure for a paper"));
   EXPECT_TRUE(names.contains("Trefoil knot as a tube around the (2,3) torus knot"));
 }
 
