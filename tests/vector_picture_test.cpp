@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "tests/test_support.h"
+#include "text/font.h"
+#include "text/text_layout.h"
 #include "view/draw3d.h"
 
 namespace axo {
@@ -318,6 +320,55 @@ TEST_F(VectorFileTest, AFileThatCannotBeWrittenIsNamed) {
             0u);
   EXPECT_EQ(VectorFormatFor("x.Pdf"), VectorFormat::Pdf);
   EXPECT_EQ(VectorFormatFor("x.svgz"), std::nullopt);
+}
+
+// ---------------------------------------------------------------- a figure's frame
+
+// Whether each text comes after the one before it in the file.
+void ExpectInOrder(const std::string& file, const std::vector<std::string>& texts) {
+  size_t at = 0;
+  for (const std::string& text : texts) {
+    const size_t found = file.find(text, at);
+    ASSERT_NE(found, std::string::npos) << "'" << text << "' missing after byte " << at;
+    at = found + text.size();
+  }
+}
+
+// The frame's far edges lie under the fills, everything else of it over the lines, in SVG and in
+// PDF alike: a file that drew them in another order would hide the box's back or the labels.
+TEST(VectorFigureTest, BackUnderTheFillsFrontOverTheLines) {
+  const FontLoad font = SharedFont();
+  if (font.Loaded == nullptr) GTEST_SKIP() << font.Error;
+  const auto square = [](double at) {
+    TextPath path;
+    path.Verbs = {PathVerb::Move, PathVerb::Line, PathVerb::Line, PathVerb::Line, PathVerb::Close};
+    path.Points = {{at, at}, {at + 4, at}, {at + 4, at + 4}, {at, at + 4}};
+    return path;
+  };
+  VectorPicture picture;
+  picture.Width = 40, picture.Height = 30;
+  picture.Fills.push_back({{{1, 1}, {9, 1}, {9, 9}}, Rgb{0x11, 0x22, 0x33}});
+  picture.Lines.push_back({kRed, {{2, 2}, {20, 5}}});
+  FigureFrame& frame = picture.Figure.emplace();
+  frame.Ink = {0, 0, 0}, frame.Faint = {128, 128, 128};
+  frame.Back = square(1), frame.FrontEdges = square(5), frame.Front = square(10);
+  frame.Strips.push_back({30, 2, 34, 3, kBlue});
+  frame.Texts.push_back(LayOutText(*font.Loaded, "žluť", {}, {12, 20}));
+
+  ByteSink svg;
+  EncodeSvg(picture, svg);
+  ExpectInOrder(svg.Buffer(), {"<g fill=\"#000000\" stroke=\"none\"><path d=\"M1 1", "#112233",
+                               "stroke=\"#ff0000\"", "<g fill=\"#808080\" stroke=\"none\"><path d=\"M5 5",
+                               "<rect x=\"30\" y=\"2\" width=\"4\" height=\"1\" fill=\"#0000ff\"/>",
+                               "<g fill=\"#000000\" stroke=\"none\"><path d=\"M10 10",
+                               "<g aria-label=\"žluť\" fill=\"#000000\"", "</svg>"});
+
+  const fs::path path = test::UniqueTempPath("figure.pdf");
+  ASSERT_EQ(WritePdfFile(picture, path.string()), "");
+  ExpectInOrder(ReadAll(path),
+                {"q 0 0 0 rg\n1 1 m\n", "0.0667 0.1333 0.2 rg", "1 0 0 RG", "q 0.502 0.502 0.502 rg\n5 5 m\n",
+                 "q 0 0 1 rg 30 2 4 1 re f Q", "q 0 0 0 rg\n10 10 m\n", "q 0 0 0 rg\n", "%%EOF"});
+  fs::remove(path);
 }
 
 }  // namespace
