@@ -102,6 +102,7 @@ void TControl_Panel::SetDraw3D() {
   drawing_ = std::make_unique<PictureDrawing>(Model, *Draw3D, watchdog_);
   Navigation = new PictureNavigation(Model, *Draw3D, *drawing_);
   Choices = new PictureChoices(Model, *Draw3D, *Navigation);
+  Figure = new FigureChoices(Model, *Draw3D, *Choices);
   Scenes = new SceneCommands(Model, *Draw3D, *Choices, *Navigation);
   Exports = new ExportCommands(Model, *Draw3D, watchdog_);
   Draw3D->show();

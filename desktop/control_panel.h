@@ -7,6 +7,7 @@
 
 #include "desktop/drawing_watchdog.h"
 #include "desktop/export_commands.h"
+#include "desktop/figure_choices.h"
 #include "desktop/picture_choices.h"
 #include "desktop/picture_drawing.h"
 #include "desktop/picture_model.h"
@@ -75,6 +76,7 @@ class TControl_Panel : public Form {
   // entries; owned by the view window.
   PictureNavigation* Navigation = nullptr;
   PictureChoices* Choices = nullptr;
+  FigureChoices* Figure = nullptr;
   SceneCommands* Scenes = nullptr;
   ExportCommands* Exports = nullptr;
 

@@ -129,7 +129,7 @@ QString ExportCommands::Export(ExportKind kind, const QString& path, int frames)
     case ExportKind::Svg:
     case ExportKind::Pdf: {
       ExportHost host(&view_, watchdog_, PictureCurves(shown));
-      VectorPicture picture{options.Width, options.Height, options.Background, {}, {}};
+      VectorPicture picture{options.Width, options.Height, options.Background, {}, {}, {}};
       outcome = DrawLines(shown, host, picture);
       surface = host.Surface();
       if (WhyNoFile(outcome).empty())

@@ -76,6 +76,10 @@ QString CaptionSuffix(const Settings& picture) {
     parts << QStringLiteral("%1×%2 curves").arg(options.CurvesR).arg(options.CurvesS);
   if (options.Color != standard.Color || options.Background != standard.Background)
     parts << QStringLiteral("colours");
+  if (options.Axes != standard.Axes)
+    parts << QStringLiteral("axes ") +
+                 QString::fromUtf8(kAxesNames[static_cast<size_t>(options.Axes)].data());
+  if (options.Colorbar) parts << QStringLiteral("colour bar");
   if (options.BothEnds) parts << QStringLiteral("both ends");
   if (options.Fit) parts << QStringLiteral("fit");
   if (options.Width != standard.Width || options.Height != standard.Height)

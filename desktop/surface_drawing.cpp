@@ -72,6 +72,7 @@ DrawingOutcome DrawLines(const Settings& settings, FileDrawingHost& host, Vector
     RenderRequest request;
     request.Lines = &lines;
     request.Polygons = &picture.Fills;
+    request.Figure = &picture.Figure;
     try {
       // Without several or filled surfaces, exactly the scene's drawing of the one surface.
       return host.Outcome(RenderPicture(draw, drawn, host, request).Sweep, draw);

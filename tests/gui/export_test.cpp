@@ -37,7 +37,7 @@ std::string CoreExport(ExportKind kind, const FieldTexts& start, const SceneOpti
   switch (kind) {
     case ExportKind::Svg:
     case ExportKind::Pdf: {
-      VectorPicture picture{options.Width, options.Height, options.Background, {}, {}};
+      VectorPicture picture{options.Width, options.Height, options.Background, {}, {}, {}};
       PolylineCollector lines(picture);
       RenderRequest request;
       request.Lines = &lines;
