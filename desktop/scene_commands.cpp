@@ -14,6 +14,7 @@
 #include "export/scene_io.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
+#include "scene/figure_frame.h"
 #include "sweep/set_y2.h"
 
 namespace axo::desktop {
@@ -157,7 +158,9 @@ void SceneCommands::OpenScene(const QString& path) {
     return;
   }
   Settings settings;
-  const std::string error = LoadScene(path.toStdString(), settings);
+  std::string error = LoadScene(path.toStdString(), settings);
+  // A figure's font that cannot be used is known before anything changes, as the renderer knows it.
+  if (error.empty() && HasFigure(settings.Options)) error = FigureFont(settings.Options).Error;
   if (!error.empty()) return ShowFileError(QStringLiteral("Open scene"), QString::fromStdString(error));
   Apply(settings);
 }

@@ -487,6 +487,7 @@ const BadSceneCase kBadScenes[] = {
     {"BadCurves", "alfa = 80\nhidden = true\ncurves = 0\n", ":3: curves: invalid value '0'"},
     {"UnknownName", "# a scene\nzoom = 2\n", ":2: unknown name 'zoom'"},
     {"NotALine", "alfa 80\n", ":1:"},
+    {"FontNotThere", "axes = box\nfont = /nonexistent/font.ttf\n", "/nonexistent/font.ttf"},
 };
 
 class BadSceneTest : public SceneTest, public ::testing::WithParamInterface<BadSceneCase> {};
