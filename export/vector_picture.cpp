@@ -1,5 +1,7 @@
 #include "export/vector_picture.h"
 
+#include <zlib.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -323,7 +325,26 @@ void EncodePdf(const VectorPicture& picture, double scale, ByteSink& sink) {
   object("<< /Type /Catalog /Pages 2 0 R >>");
   object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   object("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Resources << >> /Contents 4 0 R >>");
-  object("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "endstream");
+  // A page of filled surfaces holds a path for every triangle: compressed, it takes a quarter of
+  // the room. Pages of curves alone are written as they always were.
+  std::string packed;
+  if (!picture.Fills.empty()) {
+    uLongf size = compressBound(static_cast<uLong>(stream.size()));
+    packed.resize(size);
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                  reinterpret_cast<const Bytef*>(stream.data()), static_cast<uLong>(stream.size()),
+                  Z_DEFAULT_COMPRESSION) == Z_OK) {
+      packed.resize(size);
+    } else {
+      packed.clear();
+    }
+  }
+  if (packed.empty()) {
+    object("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "endstream");
+  } else {
+    object("<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed +
+           "\nendstream");
+  }
   const size_t xref = out.size() - start;
   out.append("xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n");
   for (const size_t offset : offsets) {

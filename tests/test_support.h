@@ -1,8 +1,9 @@
 // Helpers shared by the test programs: scans of the pixels of a raster or of a PPM file, a
-// file's bytes, and temporary paths of this process's own.
+// file's bytes, the page of a PDF file, and temporary paths of this process's own.
 #pragma once
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -95,6 +96,32 @@ inline int RedPixelsOfPpm(const std::vector<uint8_t>& ppm) {
 inline std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The content stream of the first page of one of our PDF files, inflated when it is compressed;
+// "" when there is none or it does not inflate.
+inline std::string PdfPageContent(const std::string& pdf) {
+  const size_t dictionary = pdf.find("<< /Length ");
+  const size_t begin = pdf.find("stream\n", dictionary);
+  if (dictionary == std::string::npos || begin == std::string::npos) return {};
+  const size_t length = std::stoul(pdf.substr(dictionary + 11));
+  const std::string stream = pdf.substr(begin + 7, length);
+  if (pdf.substr(dictionary, begin - dictionary).find("/FlateDecode") == std::string::npos) return stream;
+  std::string out;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return {};
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+  z.avail_in = static_cast<uInt>(stream.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    char buffer[65536];
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    status = inflate(&z, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - z.avail_out);
+  }
+  inflateEnd(&z);
+  return status == Z_STREAM_END ? out : std::string();
 }
 
 // A path in the temporary folder that no other process uses: test programs of two build trees,

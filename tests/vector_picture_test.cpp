@@ -365,9 +365,9 @@ TEST(VectorFigureTest, BackUnderTheFillsFrontOverTheLines) {
 
   const fs::path path = test::UniqueTempPath("figure.pdf");
   ASSERT_EQ(WritePdfFile(picture, path.string()), "");
-  ExpectInOrder(ReadAll(path),
+  ExpectInOrder(test::PdfPageContent(ReadAll(path)),
                 {"q 0 0 0 rg\n1 1 m\n", "0.0667 0.1333 0.2 rg", "1 0 0 RG", "q 0.502 0.502 0.502 rg\n5 5 m\n",
-                 "q 0 0 1 rg 30 2 4 1 re f Q", "q 0 0 0 rg\n10 10 m\n", "q 0 0 0 rg\n", "%%EOF"});
+                 "q 0 0 1 rg 30 2 4 1 re f Q", "q 0 0 0 rg\n10 10 m\n", "q 0 0 0 rg\n"});
   fs::remove(path);
 }
 

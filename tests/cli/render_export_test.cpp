@@ -775,7 +775,7 @@ TEST_P(ShadedVectorTest, VectorFilesShowWhatTheRasterShows) {
   RunOk({"--scene", scene, "--lines", "false", "-o", "a.ppm"});
   RunOk({"--scene", scene, "--lines", "false", "-o", "a.pdf"});
   RunOk({"--scene", scene, "--lines", "false", "-o", "a.svg"});
-  const std::string pdf = ReadAll(work_ / "a.pdf"), svg = ReadAll(work_ / "a.svg");
+  const std::string pdf = axo::test::PdfPageContent(ReadAll(work_ / "a.pdf")), svg = ReadAll(work_ / "a.svg");
   size_t pdfPolygons = 0, svgPolygons = 0;
   for (size_t at = pdf.find("h B\n"); at != std::string::npos; at = pdf.find("h B\n", at + 1)) ++pdfPolygons;
   for (size_t at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1))
