@@ -85,6 +85,19 @@ class RenderExportTest : public axo::test::ProcessTest {
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
+
+  // The PDF pages to rasterise for a.pdf and a.svg, each with the resolution at which a pixel of
+  // it is a pixel of the picture: the SVG made a PDF by rsvg-convert, where installed, which
+  // takes a pixel of the SVG as 1/96 inch.
+  std::vector<std::pair<std::string, int>> VectorPages() const {
+    std::vector<std::pair<std::string, int>> pages{{"a.pdf", 72}};
+    if (std::system("command -v rsvg-convert > /dev/null 2>&1") == 0) {
+      const std::string convert = "cd '" + work_.string() + "' && rsvg-convert -f pdf -o s.pdf a.svg";
+      EXPECT_EQ(std::system(convert.c_str()), 0);
+      pages.emplace_back("s.pdf", 96);
+    }
+    return pages;
+  }
 };
 
 // ---------------------------------------------------------------- vector pictures
@@ -680,12 +693,7 @@ TEST_F(RenderExportTest, FigureInEveryFormat) {
   EXPECT_NE(svg.find("aria-label=\"délka\""), std::string::npos);
   if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
   const Raster raster = ReadPpm(work_ / "a.ppm");
-  std::vector<std::pair<std::string, int>> pages{{"a.pdf", 72}};
-  if (std::system("command -v rsvg-convert > /dev/null 2>&1") == 0) {
-    const std::string convert = "cd '" + work_.string() + "' && rsvg-convert -f pdf -o s.pdf a.svg";
-    ASSERT_EQ(std::system(convert.c_str()), 0);
-    pages.emplace_back("s.pdf", 96);
-  }
+  const std::vector<std::pair<std::string, int>> pages = VectorPages();
   const std::array<int, 3> white{255, 255, 255};
   const auto close = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
     int far = 0;
@@ -784,14 +792,7 @@ TEST_P(ShadedVectorTest, VectorFilesShowWhatTheRasterShows) {
   EXPECT_EQ(svgPolygons, pdfPolygons);
   if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
   const Raster raster = ReadPpm(work_ / "a.ppm");
-  // Each page and the resolution at which a pixel of it is a pixel of the picture: rsvg-convert
-  // takes a pixel of the SVG as 1/96 inch.
-  std::vector<std::pair<std::string, int>> pages{{"a.pdf", 72}};
-  if (std::system("command -v rsvg-convert > /dev/null 2>&1") == 0) {
-    const std::string convert = "cd '" + work_.string() + "' && rsvg-convert -f pdf -o s.pdf a.svg";
-    ASSERT_EQ(std::system(convert.c_str()), 0);
-    pages.emplace_back("s.pdf", 96);
-  }
+  const std::vector<std::pair<std::string, int>> pages = VectorPages();
   // At the picture's size, and four times larger, where a seam between fills would show as a
   // light line through them: each pixel of the raster is compared with the page's pixel at the
   // middle of its 4 x 4 block.

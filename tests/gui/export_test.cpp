@@ -23,11 +23,6 @@ namespace {
 
 using desktop::ExportKind;
 
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // What the writers make of the core's drawing, written to path.
 std::string CoreExport(ExportKind kind, const FieldTexts& start, const SceneOptions& options, int frames,
                        const std::string& path) {
@@ -91,9 +86,9 @@ TEST_P(ExportTest, WritesWhatTheRenderersWritersMakeOfTheCoresDrawing) {
   const std::string expected = Path("axosurf_gui_export_core");
   ASSERT_EQ(panel->Exports->Export(c.Kind, QString::fromStdString(path), 4), "");
   ASSERT_EQ(CoreExport(c.Kind, panel->Fields(), panel->Choices->Options(), 4, expected), "");
-  const std::string written = Contents(path);
+  const std::string written = ReadAll(path);
   EXPECT_GT(written.size(), 100u);
-  EXPECT_TRUE(written == Contents(expected));
+  EXPECT_TRUE(written == ReadAll(expected));
   std::remove(path.c_str());
   std::remove(expected.c_str());
 }
@@ -118,7 +113,7 @@ TEST_P(ExportTest, FailureSaysWhyAndKeepsTheExistingFile) {
     failure.Change(*panel);
     EXPECT_EQ(panel->Exports->Export(GetParam().Kind, QString::fromStdString(path), 3).toStdString(),
               failure.Why);
-    EXPECT_EQ(Contents(path), "old");
+    EXPECT_EQ(ReadAll(path), "old");
     for (const desktop::FieldEdit& field : desktop::kFieldEdits)
       (panel.get()->*field.Control)->setText(QString::fromStdString(FieldTexts{}.*field.Text));
   }
@@ -155,7 +150,7 @@ TEST_F(ProgramTest, LongExportCanBeCancelledAndWritesNothing) {
   EXPECT_EQ(panel->Exports->Export(ExportKind::Gif, QString::fromStdString(path), 60),
             "The drawing was cancelled before it was complete.");
   EXPECT_TRUE(seen);
-  EXPECT_EQ(Contents(path), "old");
+  EXPECT_EQ(ReadAll(path), "old");
   std::remove(path.c_str());
 }
 

@@ -23,39 +23,9 @@ using desktop::FigureChoices;
 
 constexpr char kCaption[] = "Orthographic Axonometry of Parametric Surface";
 
-TDraw3D RenderersPicture(const Settings& settings) {
-  TDraw3D draw;
-  Settings picture = settings;
-  CoreHost host;
-  RenderPicture(draw, picture, host);
-  return draw;
-}
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-QDialog* OpenDialog(const QString& title) {
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (auto* dialog = qobject_cast<QDialog*>(window);
-        dialog != nullptr && dialog->isVisible() && dialog->windowTitle() == title)
-      return dialog;
-  }
-  return nullptr;
-}
-
-class FigureMenuTest : public ProgramTest {
+class FigureMenuTest : public PictureTest {
  protected:
   FigureChoices& Figure() const { return *panel->Figure; }
-  Settings Current() const { return panel->Scenes->Current(); }
-  const SceneOptions& Options() const { return panel->Choices->Options(); }
-  std::string Caption() const { return view->windowTitle().toStdString(); }
-  void ExpectRenderersPicture() {
-    const TDraw3D expected = RenderersPicture(Current());
-    EXPECT_EQ(RasterDifference(view->Draw, expected), "");
-    EXPECT_EQ(ShownDifferences(*view, expected), 0);
-  }
   void ChooseFromMenu(QAction* entry) {
     ClickThroughWindow(view->Image, Qt::RightButton, {200, 100});
     ChooseThroughMenu(view->PictureMenu(), entry);
@@ -151,7 +121,7 @@ TEST_F(FigureMenuTest, TitleAndAxisLabelsTypedGoIntoThePictureTheSceneAndTheComm
   // An SVG export carries the texts for screen readers.
   const std::string svg = dir.filePath("figure.svg").toStdString();
   ASSERT_EQ(panel->Exports->Export(desktop::ExportKind::Svg, QString::fromStdString(svg), 0), "");
-  const std::string text = Contents(svg);
+  const std::string text = ReadAll(svg);
   EXPECT_NE(text.find("aria-label=\"Průběh žluté plochy\""), std::string::npos);
   EXPECT_NE(text.find("aria-label=\"výška\""), std::string::npos);
 }

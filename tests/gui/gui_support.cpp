@@ -116,6 +116,20 @@ TDraw3D CoreDrawing(const FieldTexts& fields, CoreHost* host) {
   return draw;
 }
 
+TDraw3D RenderersPicture(const Settings& settings) {
+  TDraw3D draw;
+  Settings picture = settings;
+  CoreHost host;
+  RenderPicture(draw, picture, host);
+  return draw;
+}
+
+void PictureTest::ExpectRenderersPicture() {
+  const TDraw3D expected = RenderersPicture(Current());
+  EXPECT_EQ(RasterDifference(view->Draw, expected), "");
+  EXPECT_EQ(ShownDifferences(*view, expected), 0);
+}
+
 std::string RasterDifference(const TDraw3D& actual, const TDraw3D& expected) {
   if (actual.ImageWidth() != expected.ImageWidth() || actual.ImageHeight() != expected.ImageHeight()) {
     return "sizes differ";

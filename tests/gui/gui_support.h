@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QTimer>
@@ -95,6 +97,16 @@ class ProgramTest : public ::testing::Test {
   bool boxesExpected = false;
 };
 
+// The program with what the picture's tests look at: the picture it holds, its options, the
+// view window's caption, and whether the window holds and shows the renderer's picture of it.
+class PictureTest : public ProgramTest {
+ protected:
+  Settings Current() const { return panel->Scenes->Current(); }
+  const SceneOptions& Options() const { return panel->Choices->Options(); }
+  std::string Caption() const { return view->windowTitle().toStdString(); }
+  void ExpectRenderersPicture();
+};
+
 // The sweep's host without a window: records messages and calls AfterCurve where the window's
 // host handles events, so that a test can start a nested drawing at the same moment.
 class CoreHost : public SweepHost {
@@ -112,6 +124,9 @@ TDraw3D FreshView();
 
 // The raster the core draws for these fields on a fresh view state.
 TDraw3D CoreDrawing(const FieldTexts& fields, CoreHost* host = nullptr);
+
+// The raster the renderer draws for these settings, as RenderPicture draws them.
+TDraw3D RenderersPicture(const Settings& settings);
 
 // The first row and column where two rasters differ, or "" when they are equal.
 std::string RasterDifference(const TDraw3D& actual, const TDraw3D& expected);
@@ -131,6 +146,18 @@ inline int ShownDifferences(desktop::ViewWindow& view) {
 }
 
 using test::InkedPixels;
+using test::ReadAll;
+
+// The visible dialog of this type with this title, or null.
+template <typename T = QDialog>
+T* OpenDialog(const QString& title) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<T*>(window);
+        dialog != nullptr && dialog->isVisible() && dialog->windowTitle() == title)
+      return dialog;
+  }
+  return nullptr;
+}
 
 // Input as the window system delivers it: through the top-level window that holds the widget,
 // which hands it on to the widget under the mouse or with the focus. at: a point of the widget,

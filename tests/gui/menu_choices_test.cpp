@@ -24,37 +24,9 @@
 namespace axo::guitest {
 namespace {
 
-// The renderer's core picture for these settings, as axosurf-render draws it.
-TDraw3D CoreScene(const Settings& settings) {
-  TDraw3D draw;
-  Settings picture = settings;
-  CoreHost host;
-  RenderPicture(draw, picture, host);
-  return draw;
-}
-
-template <class T>
-T* OpenDialog(const QString& title) {
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (auto* dialog = qobject_cast<T*>(window);
-        dialog != nullptr && dialog->isVisible() && dialog->windowTitle() == title)
-      return dialog;
-  }
-  return nullptr;
-}
-
-class MenuTest : public ProgramTest {
+class MenuTest : public PictureTest {
  protected:
   void Trigger(QAction* action) { action->trigger(); }
-  Settings Current() const { return panel->Scenes->Current(); }
-  const SceneOptions& Options() const { return panel->Choices->Options(); }
-  // The window holds and shows the renderer's picture for what the program holds now.
-  void ExpectRenderersPicture() {
-    const TDraw3D expected = CoreScene(Current());
-    EXPECT_EQ(RasterDifference(view->Draw, expected), "");
-    EXPECT_EQ(ShownDifferences(*view, expected), 0);
-  }
-  std::string Caption() const { return view->windowTitle().toStdString(); }
 };
 
 constexpr char kCaption[] = "Orthographic Axonometry of Parametric Surface";
@@ -210,7 +182,8 @@ TEST_P(ChoiceDuringStartTest, TakesEffectWhenTheDrawingEnds) {
   QCoreApplication::processEvents();
   c.Check(*panel);
   ExpectRenderersPicture();
-  EXPECT_EQ(RasterDifference(view->Draw, CoreScene(Settings{panel->Fields(), true, Options(), {}})), "");
+  EXPECT_EQ(RasterDifference(view->Draw, RenderersPicture(Settings{panel->Fields(), true, Options(), {}})),
+            "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, ChoiceDuringStartTest, ::testing::ValuesIn(kChoicesDuringStart),
@@ -593,7 +566,7 @@ TEST_F(SceneTest, ChoosingAnExampleFillsFieldsAndOptionsAndDrawsTheRenderersPict
   Settings settings;
   for (const SceneLine& line : ReadSceneFile(scene).Lines)
     ASSERT_EQ(SetSetting(settings, line.Name, line.Value), "");
-  EXPECT_EQ(RasterDifference(view->Draw, CoreScene(settings)), "");
+  EXPECT_EQ(RasterDifference(view->Draw, RenderersPicture(settings)), "");
 }
 
 }  // namespace

@@ -23,20 +23,6 @@ using desktop::PictureStyle;
 
 constexpr char kCaption[] = "Orthographic Axonometry of Parametric Surface";
 
-// The renderer's picture of these settings.
-TDraw3D RenderersPicture(const Settings& settings) {
-  TDraw3D draw;
-  Settings picture = settings;
-  CoreHost host;
-  RenderPicture(draw, picture, host);
-  return draw;
-}
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The default torus, filled by height, with a plane through its middle in one colour.
 constexpr char kTorusAndPlane[] =
     "fill = z\n"
@@ -51,16 +37,8 @@ constexpr char kTorusAndPlane[] =
     "curves = 10\n"
     "fill = 8090a0\n";
 
-class ShadedTest : public ProgramTest {
+class ShadedTest : public PictureTest {
  protected:
-  Settings Current() const { return panel->Scenes->Current(); }
-  const SceneOptions& Options() const { return panel->Choices->Options(); }
-  std::string Caption() const { return view->windowTitle().toStdString(); }
-  void ExpectRenderersPicture() {
-    const TDraw3D expected = RenderersPicture(Current());
-    EXPECT_EQ(RasterDifference(view->Draw, expected), "");
-    EXPECT_EQ(ShownDifferences(*view, expected), 0);
-  }
   // Turns the picture by a drag through the window; the frames are drawn on the way.
   void Drag() {
     PressThroughWindow(view->Image, Qt::LeftButton, {100, 100});
@@ -352,9 +330,9 @@ TEST_P(FileExportTest, IsTheRenderersFile) {
   ASSERT_EQ(RunInShell(QString::fromStdString(command), scenes.filePath("renderer")), "");
   for (const QString& file : {name, QString("picture.mtl")}) {
     if (file.endsWith(".mtl") && c.Kind != desktop::ExportKind::Obj) continue;
-    const std::string written = Contents(scenes.filePath("desktop/" + file).toStdString());
+    const std::string written = ReadAll(scenes.filePath("desktop/" + file).toStdString());
     EXPECT_GT(written.size(), 100u) << file.toStdString();
-    EXPECT_TRUE(written == Contents(scenes.filePath("renderer/" + file).toStdString())) << file.toStdString();
+    EXPECT_TRUE(written == ReadAll(scenes.filePath("renderer/" + file).toStdString())) << file.toStdString();
   }
 }
 
