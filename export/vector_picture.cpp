@@ -231,12 +231,13 @@ void EncodeSvg(const VectorPicture& picture, ByteSink& file) {
     AppendSvgPath(out, picture.Figure->Back, ink.R, ink.G, ink.B);
   }
   // Each polygon is also stroked half a pixel wide in its colour: neighbours that only meet would
-  // let the background show through the anti-aliasing of their common edge.
-  if (!picture.Fills.empty()) out.append("<g stroke-width=\"0.5\" stroke-linejoin=\"round\">\n");
+  // let the background show through the anti-aliasing of their common edge. The group fills and
+  // strokes in the current colour, so a polygon names its colour once.
+  if (!picture.Fills.empty())
+    out.append(
+        "<g fill=\"currentColor\" stroke=\"currentColor\" stroke-width=\"0.5\" stroke-linejoin=\"round\">\n");
   for (const FilledPolygon& polygon : picture.Fills) {
-    out.append("<path fill=\"");
-    PutHexColor(out, polygon.Color);
-    out.append("\" stroke=\"");
+    out.append("<path color=\"");
     PutHexColor(out, polygon.Color);
     out.append("\" d=\"M");
     for (size_t k = 0; k < polygon.Corners.size(); ++k) {
