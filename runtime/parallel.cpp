@@ -1,5 +1,7 @@
 #include "runtime/parallel.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -124,8 +126,14 @@ class SharedWork {
 class ThreadPool {
  public:
   static ThreadPool& Get() {
-    static ThreadPool* const pool = new ThreadPool;  // never destroyed: threads may still wait on it
-    return *pool;
+    static std::once_flag once;
+    std::call_once(once, [] {
+      current_ = new ThreadPool;  // never destroyed: threads may still wait on it
+      // A child of fork has none of the parent's threads (a script's multiprocessing forks after
+      // a picture): it starts a pool of its own rather than wait for threads that are not there.
+      pthread_atfork(nullptr, nullptr, [] { current_ = new ThreadPool; });
+    });
+    return *current_;
   }
 
   // Runs task on another thread; false when no thread could be started for it.
@@ -166,6 +174,7 @@ class ThreadPool {
     }
   }
 
+  static inline ThreadPool* current_ = nullptr;
   std::mutex mutex_;
   std::vector<Worker*> idle_;
 };

@@ -1,10 +1,13 @@
 #include "runtime/parallel.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -20,6 +23,33 @@ void SpinUntilStopped() {
     CancellationPoint();
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
+}
+
+// A forked child has none of the threads the parent's loops left waiting: its loops run all the
+// same, rather than hand items to threads that are not there and wait for ever.
+TEST(ParallelFor, RunsInAChildOfFork) {
+  std::atomic<int> sum{0};
+  ParallelFor(64, [&](int i) { sum += i; });
+  ASSERT_EQ(sum.load(), 2016);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::atomic<int> childSum{0};
+    ParallelFor(64, [&](int i) { childSum += i; });
+    _exit(childSum.load() == 2016 ? 0 : 1);
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the child's loop did not finish";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ParallelFor, RunsEveryItemOnce) {
