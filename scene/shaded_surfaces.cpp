@@ -287,6 +287,9 @@ class DepthBuffer {
           Fill(triangles.Corners(id), id, top, bottom, depths.data());
         }
       }
+      // The band of a very large picture is not kept for the next picture.
+      constexpr size_t kKeptDepths = size_t{1} << 19;
+      if (depths.size() > kKeptDepths) std::vector<double>().swap(depths);
     });
   }
 
