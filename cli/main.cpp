@@ -239,7 +239,7 @@ int Finish(const Outcome& outcome, const std::vector<std::string>& writeErrors, 
 // biases and lists.
 size_t ShadedBytes(const Settings& scene) {
   const SceneOptions& picture = scene.Options;
-  if (!AnyFill(scene) && !picture.Hidden) return 0;
+  if (!DrawsSurfaces(scene)) return 0;  // one surface's hidden lines keep their own, banded buffers
   size_t bytes = 4 * static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height);
   for (size_t k = 0; k < SurfaceCount(scene); ++k) {
     const SceneOptions& surface = k == 0 ? picture : scene.More[k - 1].Options;

@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,17 +39,9 @@ class FigureMenuTest : public PictureTest {
     for (const auto& [field, text] : texts) {
       auto* edit = dialog->findChild<QLineEdit*>(field);
       ASSERT_NE(edit, nullptr) << field.toStdString();
-      edit->setFocus();
-      edit->selectAll();
-      // Key events that carry each character, as a keyboard layout with diacritics sends them.
-      for (const QChar character : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(edit, &press);
-        QApplication::sendEvent(edit, &release);
-      }
+      TypeThroughWindow(edit, text);
     }
-    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    KeyThroughWindow(dialog, Qt::Key_Return);
     QCoreApplication::processEvents();
   }
   void Drag() {
@@ -133,8 +124,8 @@ TEST_F(FigureMenuTest, CancelledDialogsChangeNothing) {
     ChooseFromMenu(entry);
     QDialog* dialog = OpenDialog(title);
     ASSERT_NE(dialog, nullptr) << title;
-    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) edit->setText("changed");
-    QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) TypeThroughWindow(edit, "changed");
+    KeyThroughWindow(dialog, Qt::Key_Escape);
     QCoreApplication::processEvents();
   }
   EXPECT_TRUE(Options().IsDefault());

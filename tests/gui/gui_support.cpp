@@ -206,6 +206,13 @@ void KeyThroughWindow(QWidget* window, Qt::Key key) {
   QTest::keyClick(WindowOf(window), key);
 }
 
+void TypeThroughWindow(QWidget* edit, const QString& text) {
+  edit->setFocus();
+  QTest::keyClick(WindowOf(edit), Qt::Key_A, Qt::ControlModifier);
+  for (const QChar character : text)
+    QTest::sendKeyEvent(QTest::Click, WindowOf(edit), Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
 void WheelThroughWindow(QWidget* widget, QPoint at, int delta) {
   const QPointF inWindow = InWindow(widget, at);
   QWheelEvent wheel(inWindow, widget->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta), Qt::NoButton,

@@ -167,6 +167,9 @@ void ReleaseThroughWindow(QWidget* widget, Qt::MouseButton button = Qt::LeftButt
 void MoveThroughWindow(QWidget* widget, QPoint at);
 void ClickThroughWindow(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = {});
 void KeyThroughWindow(QWidget* window, Qt::Key key);
+// Replaces the text of a focused line edit as typing does: Ctrl+A, then a key event carrying each
+// character (diacritics too, as a keyboard layout sends them), all through the window.
+void TypeThroughWindow(QWidget* edit, const QString& text);
 // A wheel turn of delta eighths of a degree (120 a notch) over a point of the widget.
 void WheelThroughWindow(QWidget* widget, QPoint at, int delta);
 
