@@ -621,15 +621,17 @@ void DrawShadedSurfaces(TDraw3D& draw, std::span<const SurfaceLook> surfaces, co
 
   // Colours for the triangles the picture shows, and for every drawable one of a vector picture.
   std::vector<uint8_t> wanted(triangles.Count(), 0);
-  ParallelFor(height, [&](int y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t front = buffer.Front(x, y);
-      if (front != kNoFacet) std::atomic_ref<uint8_t>(wanted[front]).store(1, std::memory_order_relaxed);
-    }
-  });
   if (polygons != nullptr) {
-    for (uint32_t id = 0; id < triangles.Count(); ++id)
-      wanted[id] = Triangles::Drawable(triangles.Corners(id));
+    triangles.ForEach(0, triangles.Count(), [&](uint32_t id, const std::array<const Corner*, 3>& c) {
+      wanted[id] = Triangles::Drawable(c);
+    });
+  } else {
+    ParallelFor(height, [&](int y) {
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t front = buffer.Front(x, y);
+        if (front != kNoFacet) std::atomic_ref<uint8_t>(wanted[front]).store(1, std::memory_order_relaxed);
+      }
+    });
   }
   const TriangleLooks looks = LooksOf(draw, triangles, picture, wanted);
   const std::vector<Rgb>& colours = looks.Colours;
@@ -650,11 +652,9 @@ void DrawShadedSurfaces(TDraw3D& draw, std::span<const SurfaceLook> surfaces, co
 
   if (polygons != nullptr) {
     std::vector<DepthTriangle> fills;
-    for (uint32_t id = 0; id < triangles.Count(); ++id) {
-      if (!wanted[id]) continue;
-      const auto c = triangles.Corners(id);
-      fills.push_back({{*c[0], *c[1], *c[2]}, 0, id});
-    }
+    triangles.ForEach(0, triangles.Count(), [&](uint32_t id, const std::array<const Corner*, 3>& c) {
+      if (wanted[id]) fills.push_back({{*c[0], *c[1], *c[2]}, 0, id});
+    });
     DepthOrderOptions order;
     order.Clip = PictureBox{0, 0, static_cast<double>(width), static_cast<double>(height)};
     for (DepthPolygon& polygon : PaintersOrder(fills, order)) {
